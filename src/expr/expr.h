@@ -1,0 +1,108 @@
+// The expression engine: trees of function texts, their parser, printer,
+// evaluator, simplifier and symbolic differentiation.
+//
+// Failures inside the engine leave an absent result (nullptr) and a pending code
+// that one take operation reads and clears. Math library errors and FPU faults
+// during evaluation (and so during constant folding) go to the handlers of the
+// floating-point runtime (machine/fpu/fpmath.h); the program's handlers throw,
+// and every operation here leaks nothing when that happens.
+//
+// Offers: ExprNode, ExprOp, the error codes, ParamValues and the operations below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ExprNode {
+  ExprNode* Right;
+  ExprNode* Left;
+  std::int16_t Code;
+  double Value;
+};
+
+enum ExprOp : std::int16_t {
+  OpAbs = 10,
+  OpArcCos = 11,
+  OpArcSin = 12,
+  OpArcTan = 13,
+  OpCos = 14,
+  OpExp = 15,
+  OpLn = 16,
+  OpLog = 17,
+  OpSin = 18,
+  OpSqr = 19,
+  OpSqrt = 20,
+  OpTan = 21,
+  OpPlus = 30,
+  OpMinus = 31,
+  OpMult = 32,
+  OpDiv = 33,
+  OpMod = 34,
+  OpPower = 35,
+  OpNegate = 36,
+  OpMin = 37,
+  OpMax = 38,
+  OpOpenParen = 40,
+  OpCloseParen = 41,
+  OpNumber = 50,
+  OpParameter = 51,
+  OpStart = 60,
+  OpEnd = 61,
+};
+
+constexpr std::int16_t OperandMark = 1000;
+
+enum ParseErrorCode : std::int16_t {
+  ParseWrongSyntax = 1,
+  ParseParamExpected = 2,
+  ParseOneOperand = 3,
+  ParseTwoOperands = 4,
+  ParseStackOverflow = 5,
+  ParseParenMismatch = 6,
+  ParseUndefinedToken = 7,
+};
+
+enum EvalErrorCode : std::int16_t { EvalDivByZero = 1 };
+
+enum DerivErrorCode : std::int16_t {
+  DerivConstExponent = 1,
+  DerivAbs = 2,
+  DerivMin = 3,
+  DerivMax = 4,
+  DerivMod = 5,
+  DerivTooComplex = 6,
+};
+
+constexpr int ParamX = 23;
+constexpr int ParamT = 19;
+
+extern double ParamValues[26];
+
+// ---- trees
+ExprNode* ExprNewNode();
+void ExprFreeNode(ExprNode* node);
+void ExprFree(ExprNode* tree);
+ExprNode* ExprCopy(const ExprNode* tree);
+bool ExprEqual(const ExprNode* a, const ExprNode* b);
+bool ExprUsesParam(const ExprNode* tree, int n);
+void ExprSetParam(double value, int n);
+
+// ---- parser: upper-cases text in place
+ExprNode* ExprParse(char* text);
+std::int16_t ExprTakeParseError();
+
+// ---- printer: writes at most capacity bytes, the terminating zero included.
+// Returns the length of the whole text (without the zero), as if it had fitted,
+// so a caller can size a buffer for it.
+std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity);
+
+// ---- evaluator
+double ExprEval(const ExprNode* tree);
+std::int16_t ExprTakeEvalError();
+
+// ---- simplifier: one pass; sets *changed when a rewrite fired
+ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
+
+// ---- differentiation by parameter n
+ExprNode* ExprDerive(const ExprNode* tree, int n);
+std::int16_t ExprTakeDerivError();

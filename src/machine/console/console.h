@@ -1,0 +1,47 @@
+// The console: keyboard, PC speaker and the millisecond clock.
+//
+// Keys are kept as BIOS key words (scan code << 8 | character) in a type-ahead
+// buffer. ConReadKey returns the character, or 0 for an extended key, whose scan
+// code the next ConReadKey returns. Before graphics opens the keys come from the
+// terminal (raw, no echo); while graphics is open from the window. When no key
+// can ever come (standard input is no terminal or has ended, before graphics),
+// ConReadKey returns 0 at once instead of waiting.
+//
+// Offers: ConKeyWaiting, ConReadKey, ConSound, ConNoSound, ConDelay, ConPushKey.
+#pragma once
+
+#include <cstdint>
+
+bool ConKeyWaiting();   // a key is waiting (kbhit)
+int ConReadKey();       // one key without echo (getch)
+
+void ConSound(int hz);  // speaker tone on
+void ConNoSound();      // speaker off
+void ConDelay(int ms);
+
+// For hosts: a key press arrives. ascii 0 with a scan code is an extended key.
+void ConPushKey(std::uint8_t ascii, std::uint8_t scan);
+bool ConKeyPending();   // the buffer holds a key (no polling of the host)
+// For hosts: no key can come now (a terminal that is no terminal, or has ended).
+// While set, ConReadKey with an empty buffer returns 0 at once.
+void ConSetInputEnded(bool ended);
+
+// Extended key scan codes as a PC keyboard gives them.
+enum ConScan : std::uint8_t {
+  ScanAltQ = 16,
+  ScanF1 = 59,
+  ScanF10 = 68,
+  ScanHome = 71,
+  ScanUp = 72,
+  ScanPgUp = 73,
+  ScanLeft = 75,
+  ScanRight = 77,
+  ScanEnd = 79,
+  ScanDown = 80,
+  ScanPgDn = 81,
+  ScanIns = 82,
+  ScanDel = 83,
+};
+
+// The PC scan code of a letter key (for Alt with a letter): 'Q' -> 16. 0 if not a letter.
+std::uint8_t ConLetterScan(char letter);

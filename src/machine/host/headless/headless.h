@@ -1,0 +1,47 @@
+// The headless host, for tests: input from a script, a virtual clock, a record
+// of speaker tones, and the picture kept for reading back.
+//
+// Script: whitespace-separated items, read in order; one item is fed each time
+// the program polls for input and nothing is pending.
+//   'text'        the characters of text, each a key (no blanks inside; use sp)
+//   ret esc tab bs sp     Return 13, Esc 27, Tab 9, Backspace 8, a blank
+//   key:N         the character with code N
+//   ext:N         an extended key: 0 then scan code N (ext:72 is Up)
+//   home up pgup left right end down pgdn ins del f1..f10   extended keys by name
+//   alt:L         Alt with letter L (alt:q is 0, 16)
+//   mouse:X,Y[,B] the pointer moves to screen pixel (X, Y) with buttons B
+//                 (bit 0 left, bit 1 right; default 0)
+//   wait:MS       the clock advances MS milliseconds
+//   close         the window is closed (a break)
+// When the script is exhausted while the program waits for input, the run ends
+// with status HeadlessScriptExhausted and a message on the standard error stream.
+//
+// Offers: HeadlessConfig, HeadlessStart, HeadlessTone, HeadlessTones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/host/host.h"
+
+constexpr int HeadlessScriptExhausted = 125;
+
+struct HeadlessConfig {
+  MachineConfig machine;
+  std::string script;
+  bool display = true;   // false: the host cannot show graphics
+  int reportFd = -1;     // when >= 0, the report is written here at exit (see harness)
+};
+
+struct HeadlessTone {
+  int hz;
+  std::uint64_t startMs;
+  std::uint64_t durationMs;
+};
+
+// Builds the machine on the headless host. A bad script item ends the run with
+// a message (status 2).
+void HeadlessStart(const HeadlessConfig& config);
+
+const std::vector<HeadlessTone>& HeadlessTones();
