@@ -1,6 +1,11 @@
 // Runs a whole program in a fresh process on the headless host and collects
 // what came out: exit status, standard error, tones and the final screen.
 //
+// The entry runs in a child process: assertions made inside it are lost, so a
+// program under test tells what it saw through its output streams and status.
+// Standard input is the null device. Static data the entry uses is the test
+// process's as it was at the call (the child is a fork).
+//
 // Offers: Scenario, Outcome, Screen, RunScenario, and reading the screen back.
 #pragma once
 
@@ -13,11 +18,12 @@
 
 #include "machine/host/headless/headless.h"
 
-// The final picture: colour numbers per pixel (width 0 when graphics was closed
-// at the end: then `last` holds the picture as it was when it closed).
+// A picture: colour numbers per pixel, row after row, and the palette they index.
+// Width 0 when graphics never opened.
 struct Screen {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
+  std::vector<HostRgb> palette;
   int At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
@@ -40,18 +46,28 @@ struct Outcome {
   std::string err;           // standard error text
   std::string out;           // standard output text (what was not diverted)
   std::vector<HeadlessTone> tones;
-  Screen screen;             // the picture at the end, or when graphics closed
+  Screen screen;             // the picture at the end, or as it was when graphics closed
+  bool graphicsOpen = false; // graphics was still open at the end
   std::string dir;           // the run's directory (kept until the test ends)
   std::string finalCwd;      // the current directory when the process ended
+  bool timedOut = false;     // killed after the wall-clock limit (the test has failed)
 };
 
-Outcome RunScenario(const Scenario& scenario);
+// Runs the scenario; a run that takes longer than `limitSeconds` of wall-clock
+// time is killed and fails the current test. Fixture files, the working
+// directory or the run itself that cannot be set up fail the test as well.
+Outcome RunScenario(const Scenario& scenario, int limitSeconds = 60);
 
 // Text drawn with the built-in font read back from the picture.
 // The characters of the cell row whose top-left pixel is (x, y), up to n of them
-// ('?' where a cell matches no glyph).
-std::string ReadTextAt(const Screen& s, int x, int y, int n);
-// Every place where text appears whole, in one colour; empty when nowhere.
+// and no further than the picture's edge ('?' where a cell matches no glyph).
+// Every pixel other than `background` is ink; a cell is a character when its
+// ink is exactly that glyph's.
+std::string ReadTextAt(const Screen& s, int x, int y, int n, int background = 0);
+// Every place where text appears whole in one non-zero colour: in each cell the
+// pixels of that colour are exactly the glyph's (other colours count as
+// background, so text on a filled box is found). Empty when nowhere.
 std::vector<TextHit> FindText(const Screen& s, const std::string& text);
 
+// Writes the picture as a PNG (for looking at a failure).
 bool WritePng(const Screen& s, const std::string& path);

@@ -4,9 +4,14 @@
 // 640x350 4, HERCMONO 7/0 720x348 2, VGA 9/1 640x350 16. The HERC, CGA and EGAVGA
 // driver images live in memory and are registered with registerbgidriver before
 // initgraph. Coordinates are pixels, y downward, relative to the current viewport.
-// Text is the built-in fixed-width 8x8 font.
+// Text is the built-in fixed-width 8x8 font. Drawing is clipped to the viewport
+// when its clip flag is set, and always to the screen.
 //
-// Offers: the BGI calls below, and for hosts and tests BgiScreen.
+// Images (getimage/putimage) are a 4-byte header (width and height, 16 bits each,
+// low byte first) followed by one colour number per pixel, row after row.
+//
+// Offers: the BGI calls below; for hosts and tests BgiScreen, BgiGlyph and
+// BgiMachineStart.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +38,13 @@ enum graphics_errors {
   grInvalidFont = -13,
   grInvalidFontNum = -14,
   grInvalidVersion = -18,
+  grNoDisplay = -19,  // the host cannot show graphics
 };
 
 enum { LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, BOTTOM_TEXT = 0, TOP_TEXT = 2 };
 enum { DEFAULT_FONT = 0, HORIZ_DIR = 0, VERT_DIR = 1 };
-enum { SOLID_LINE = 0, NORM_WIDTH = 1, THICK_WIDTH = 3 };
+enum line_styles { SOLID_LINE = 0, DOTTED_LINE = 1, CENTER_LINE = 2, DASHED_LINE = 3, USERBIT_LINE = 4 };
+enum { NORM_WIDTH = 1, THICK_WIDTH = 3 };
 enum putimage_ops { COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4 };
 enum { BLACK = 0, BLUE = 1, GREEN = 2, CYAN = 3, RED = 4, MAGENTA = 5, BROWN = 6, LIGHTGRAY = 7, DARKGRAY = 8,
        LIGHTBLUE = 9, LIGHTGREEN = 10, LIGHTCYAN = 11, LIGHTRED = 12, LIGHTMAGENTA = 13, YELLOW = 14, WHITE = 15 };
@@ -75,6 +82,7 @@ void getaspectratio(int* xasp, int* yasp);
 
 void cleardevice();
 void setactivepage(int page);
+void setvisualpage(int page);
 void setviewport(int left, int top, int right, int bottom, int clip);
 void getviewsettings(viewporttype* viewport);
 void clearviewport();
@@ -92,6 +100,7 @@ void line(int x1, int y1, int x2, int y2);
 void putpixel(int x, int y, int color);
 unsigned getpixel(int x, int y);
 
+// 0 when a side is longer than 65535 pixels (such an image cannot be held).
 unsigned imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void* bitmap);
 void putimage(int left, int top, const void* bitmap, int op);
@@ -110,3 +119,7 @@ HostScreen BgiScreen();
 // The built-in font: 8 rows of 8 pixels per printable character (32..126),
 // bit 7 of a row the leftmost pixel. Other characters draw as blanks.
 const std::uint8_t* BgiGlyph(unsigned char c);
+
+// The library as the machine starts: graphics closed, no driver registered,
+// graphresult grOk.
+void BgiMachineStart();

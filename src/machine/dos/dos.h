@@ -5,8 +5,9 @@
 // interrupt flag, far addresses into the program's memory, the file search along
 // PATH, the break handler and the process exit.
 //
-// This platform has no drive letters: the current directory is a full path of
-// any length, and saving and restoring it is the whole of "drive and directory".
+// This platform has no drive letters: the one file tree stands for the drive,
+// the current directory is a full path of any length, and saving and restoring
+// it is the whole of "drive and directory".
 #pragma once
 
 #include <cstddef>
@@ -23,10 +24,14 @@ bool DosSetCurrentDirectory(const std::string& path);
 
 // ---- file handles (0 stdin, 1 stdout, 2 stderr). Negative result: failure.
 enum DosOpenMode { DosRead = 0, DosWrite = 1, DosReadWrite = 2 };
-int DosOpen(const char* name, DosOpenMode mode);  // "nul" (any case) is the null device
+// Opens an existing file (as DOS function 3Dh: nothing is created). "nul" in
+// any case, with or without an extension, is the null device.
+int DosOpen(const char* name, DosOpenMode mode);
 int DosDup(int handle);
-int DosDup2(int handle, int target);  // target becomes a duplicate of handle
+int DosDup2(int handle, int target);  // target becomes a duplicate of handle; 0 on success
 int DosClose(int handle);
+// The C streams of handles 1 and 2 are flushed before those handles change, so
+// text written before a diversion goes where it was meant to.
 
 // ---- registers and interrupts
 struct DosRegs {
@@ -49,6 +54,9 @@ struct DosVector {
 };
 inline bool DosVectorIsNull(const DosVector& v) { return v.entry == nullptr && v.isr == nullptr; }
 
+// The table holds vectors 0 to 255; other numbers read as null and are not set.
+// At start every vector is null but 33h (the mouse driver, or a bare IRET, when
+// the machine says so) and the ones the machine's configuration occupies.
 DosVector DosGetVect(int n);
 void DosSetVect(int n, DosVector v);
 
@@ -60,8 +68,11 @@ void DosInt86x(int n, DosRegs& regs, DosSRegs& sregs);
 void DosSegRead(DosSRegs& sregs);
 
 // Far addresses into the program's memory. A block the program names is given a
-// segment of its own; DosFarBytes resolves segment:offset back to bytes, or null
-// when the address is not inside a named block with `size` bytes to spare.
+// segment of its own (naming bytes inside a block already named gives that
+// block's segment and their offset in it); DosFarBytes resolves segment:offset
+// back to bytes, or null when the address is not inside a named block with
+// `size` bytes to spare. Blocks stay named for the whole run: name only memory
+// that lives as long (static data).
 void DosFarAddress(const void* p, std::size_t size, std::uint16_t& segment, std::uint16_t& offset);
 const std::uint8_t* DosFarBytes(std::uint16_t segment, std::uint16_t offset, std::size_t size);
 
@@ -71,8 +82,16 @@ void DosDisable();
 void DosEnable();
 bool DosInterruptsEnabled();
 
+// For the machine's devices: what DosEnable runs to deliver the hardware
+// interrupts held while the flag was clear (the mouse driver installs it).
+using DosHeldDelivery = void (*)();
+void DosSetHeldDelivery(DosHeldDelivery delivery);
+
 // ---- file search: the bare name in the current directory, then in each
-// directory of PATH in order. Returns the path found, or empty.
+// directory of PATH (separated by ":") in order; an empty entry is the current
+// directory. Only regular files count. Returns the path found (the full path
+// for the current directory, the PATH entry joined with the name otherwise),
+// or empty. A name with a "/" is looked for only where it points.
 std::string DosSearchPath(const std::string& name);
 
 // ---- break: the user asked the machine to stop (the window was closed).
@@ -82,6 +101,12 @@ using DosBreakHandler = void (*)();
 void DosSetBreakHandler(DosBreakHandler handler);
 void DosRequestBreak();    // for hosts
 void DosCheckBreak();      // runs the handler when a break is pending
+
+// ---- idle: the program is waiting for something (as with INT 28h). Input and
+// hardware interrupts reach the machine only here and in the console's calls,
+// so a loop that waits on anything but the console (the mouse's event queue)
+// calls this on every turn. Runs one host poll, then a pending break.
+void DosIdle();
 
 // ---- for MachineStart: the version, a fresh vector table with the configured
 // vectors occupied.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/mousedrv/mousedrv.h"
@@ -21,6 +22,7 @@ void MachineStart(const HostBackend& backend, const MachineConfig& config) {
   Config = config;
   DosMachineStart(config);
   MouseDrvInstall(config.mouseDriver, config.mouseVectorIret);
+  BgiMachineStart();
 }
 
 const MachineConfig& MachineConfiguration() { return Config; }

@@ -41,6 +41,7 @@ struct HostBackend {
   const char* name;
   // Graphics mode on, with a picture of this size; false when the host cannot show graphics.
   bool (*openScreen)(int width, int height);
+  // Graphics mode off; the picture named with HostSetScreen is still valid during the call.
   void (*closeScreen)();
   // Show the picture (called when the program waits for input and the picture changed).
   void (*present)(const HostScreen& screen);
@@ -50,7 +51,9 @@ struct HostBackend {
   void (*tone)(int hz);  // speaker on at hz; 0 = off
   void (*delay)(int ms);
   std::uint64_t (*ticksMs)();
-  void (*shutdown)(int status);  // the process is about to end with this status
+  // The process is about to end with this status (the standard streams are
+  // flushed). A host may end the process itself here.
+  void (*shutdown)(int status);
 };
 
 // Installs the back end and builds the machine from the configuration:

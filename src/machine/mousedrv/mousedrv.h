@@ -10,8 +10,19 @@
 // driver reads its bytes through DosFarBytes and understands the one routine a
 // program can hand it here: INT n (CDh n) followed by RETF (CBh). On an event it
 // raises interrupt n with AX = condition bits, BX = buttons (bit 0 left, bit 1
-// right), CX = x and DX = y in driver units. While interrupts are disabled
-// (DosDisable) events are held and delivered, in order, on DosEnable.
+// right), CX = x and DX = y in driver units, for the conditions of the event
+// that are in the mask (AX holds only those; an event with none of them calls
+// nothing). Any other bytes, or an address outside the memory the program named
+// with DosFarAddress, and the routine is never entered.
+//
+// Events are the mouse's hardware interrupt: while interrupts are disabled
+// (DosDisable), and while the program's routine runs, they are held, with the
+// position and buttons the driver reports unchanged, and processed in order on
+// DosEnable. They arrive only while the machine is polled (console calls, DosIdle).
+//
+// Reset (function 0) restores the limits 0..639 and 0..199, the ratio 8/16, the
+// position to the middle, and removes the event routine. Function 4 clamps to
+// the limits; functions 7 and 8 take their two numbers in either order, signed.
 //
 // Offers: MouseDrvInstall, MouseDrvHardwareEvent, and for tests MouseDrvState.
 #pragma once
@@ -31,8 +42,13 @@ enum MouseDrvCondition : std::uint16_t {
 // (or pointing at a bare IRET) when the machine has no driver.
 void MouseDrvInstall(bool present, bool iretWhenAbsent);
 
-// For hosts: the pointer is at (fx, fy) as a fraction 0..1 of the screen's width
-// and height, with these buttons down (bit 0 left, bit 1 right).
+// For hosts: the pointer is over the screen at (fx, fy), with these buttons down
+// (bit 0 left, bit 1 right). fx is the pixel column divided by (width - 1), fy
+// the row divided by (height - 1): 0 the first pixel, 1 the last; the driver
+// spreads them over its limits (functions 7 and 8), rounding to the nearest
+// unit, and clamps what lies outside 0..1. An event whose fraction is the one
+// before (a press where the pointer stands) keeps the driver's position, which
+// function 4 may have moved since.
 void MouseDrvHardwareEvent(double fx, double fy, int buttons);
 
 // What the driver holds, for tests.

@@ -2,19 +2,29 @@
 // of speaker tones, and the picture kept for reading back.
 //
 // Script: whitespace-separated items, read in order; one item is fed each time
-// the program polls for input and nothing is pending.
-//   'text'        the characters of text, each a key (no blanks inside; use sp)
+// the program polls for input and nothing is pending (HostPoll's idle pump).
+//   'text'        the characters between the outer quotes, each a key (no blanks
+//                 inside; use sp). ''' is a single quote.
 //   ret esc tab bs sp     Return 13, Esc 27, Tab 9, Backspace 8, a blank
-//   key:N         the character with code N
-//   ext:N         an extended key: 0 then scan code N (ext:72 is Up)
+//   key:N         the character with code N, 1..255
+//   ext:N         an extended key: 0 then scan code N, 1..255 (ext:72 is Up)
 //   home up pgup left right end down pgdn ins del f1..f10   extended keys by name
-//   alt:L         Alt with letter L (alt:q is 0, 16)
+//                 (names in lower case)
+//   alt:L         Alt with letter L, either case (alt:q is 0, 16)
 //   mouse:X,Y[,B] the pointer moves to screen pixel (X, Y) with buttons B
-//                 (bit 0 left, bit 1 right; default 0)
+//                 (bit 0 left, bit 1 right; default 0). Before graphics opens,
+//                 X and Y are the mouse driver's own units.
 //   wait:MS       the clock advances MS milliseconds
 //   close         the window is closed (a break)
 // When the script is exhausted while the program waits for input, the run ends
-// with status HeadlessScriptExhausted and a message on the standard error stream.
+// with status HeadlessScriptExhausted and a message on the standard error stream,
+// after the report is written as at any exit.
+//
+// The clock starts at 0 and moves only by delays and wait items. A tone lasts
+// from ConSound to the next change of frequency, ConNoSound or the exit.
+// At exit (DosExit, or a plain exit) the report goes to reportFd: the current
+// directory, the tones, and the picture, the one still open or else the last one
+// graphics closed on (see report.h). DosExit ends the process with _exit.
 //
 // Offers: HeadlessConfig, HeadlessStart, HeadlessTone, HeadlessTones.
 #pragma once
@@ -44,4 +54,5 @@ struct HeadlessTone {
 // a message (status 2).
 void HeadlessStart(const HeadlessConfig& config);
 
+// The tones that have ended so far.
 const std::vector<HeadlessTone>& HeadlessTones();

@@ -1,0 +1,243 @@
+// DOS services over POSIX: version, current directory, handles with the null
+// device, the interrupt vector table and flag, far addresses, PATH search,
+// break and exit.
+#include "machine/dos/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "machine/host/host.h"
+
+namespace {
+
+int VersionMajor = 5;
+int VersionMinor = 0;
+
+std::array<DosVector, 256> Vectors{};
+
+bool InterruptsOn = true;
+DosHeldDelivery Delivery = nullptr;
+
+// A block of program memory that was given a far address.
+struct FarBlock {
+  const std::uint8_t* base;
+  std::size_t size;
+  std::uint16_t segment;
+};
+std::vector<FarBlock> FarBlocks;
+constexpr std::uint16_t FarFirstSegment = 0x2000;
+constexpr std::uint16_t FarSegmentStep = 0x100;
+constexpr std::size_t FarMaxBlocks = (0x10000 - FarFirstSegment) / FarSegmentStep;
+
+constexpr std::uint16_t ProgramCs = 0x1000, ProgramDs = 0x1800, ProgramSs = 0x1c00;
+
+bool BreakPending = false;
+DosBreakHandler BreakHandler = nullptr;
+
+bool IsNullDevice(const char* name) {
+  // "nul", in any case, optionally with an extension (DOS ignores it for devices).
+  const char* want = "nul";
+  int i = 0;
+  for (; i < 3; ++i) {
+    const char c = name[i];
+    if (c == '\0' || (c | 0x20) != want[i]) return false;
+  }
+  return name[i] == '\0' || name[i] == '.' || (name[i] == ':' && name[i + 1] == '\0');
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Pushes what the C streams hold to the handle before the handle changes under them.
+void FlushStreamOf(int handle) {
+  if (handle == 1) std::fflush(stdout);
+  if (handle == 2) std::fflush(stderr);
+}
+
+}  // namespace
+
+// ---- version
+
+int DosVersionMajor() { return VersionMajor; }
+int DosVersionMinor() { return VersionMinor; }
+
+// ---- current directory
+
+std::string DosGetCurrentDirectory() {
+  std::vector<char> buf(256);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE || buf.size() > (1u << 20)) return std::string();
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool DosSetCurrentDirectory(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  return ::chdir(path.c_str()) == 0;
+}
+
+// ---- file handles
+
+int DosOpen(const char* name, DosOpenMode mode) {
+  if (name == nullptr) return -1;
+  int flags = O_RDONLY;
+  if (mode == DosWrite) flags = O_WRONLY;
+  if (mode == DosReadWrite) flags = O_RDWR;
+  const char* path = IsNullDevice(name) ? "/dev/null" : name;
+  return ::open(path, flags | O_CLOEXEC);
+}
+
+int DosDup(int handle) {
+  FlushStreamOf(handle);
+  return ::dup(handle);
+}
+
+int DosDup2(int handle, int target) {
+  FlushStreamOf(target);
+  FlushStreamOf(handle);
+  return ::dup2(handle, target) < 0 ? -1 : 0;
+}
+
+int DosClose(int handle) {
+  FlushStreamOf(handle);
+  return ::close(handle);
+}
+
+// ---- interrupts
+
+DosVector DosGetVect(int n) {
+  if (n < 0 || n > 255) return DosVector{};
+  return Vectors[static_cast<std::size_t>(n)];
+}
+
+void DosSetVect(int n, DosVector v) {
+  if (n < 0 || n > 255) return;
+  Vectors[static_cast<std::size_t>(n)] = v;
+}
+
+void DosInt86x(int n, DosRegs& regs, DosSRegs& sregs) {
+  const DosVector v = DosGetVect(n);
+  if (v.isr != nullptr) v.isr(regs, sregs);
+}
+
+void DosSegRead(DosSRegs& sregs) {
+  sregs.cs = ProgramCs;
+  sregs.ds = ProgramDs;
+  sregs.es = ProgramDs;
+  sregs.ss = ProgramSs;
+}
+
+void DosFarAddress(const void* p, std::size_t size, std::uint16_t& segment, std::uint16_t& offset) {
+  const auto* bytes = static_cast<const std::uint8_t*>(p);
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+  for (const FarBlock& b : FarBlocks) {
+    const auto base = reinterpret_cast<std::uintptr_t>(b.base);
+    if (at >= base && at - base <= b.size && size <= b.size - (at - base) && at - base <= 0xffff) {
+      segment = b.segment;
+      offset = static_cast<std::uint16_t>(at - base);
+      return;
+    }
+  }
+  offset = 0;
+  segment = 0;  // resolves to nothing
+  if (FarBlocks.size() >= FarMaxBlocks) return;
+  segment = static_cast<std::uint16_t>(FarFirstSegment + FarBlocks.size() * FarSegmentStep);
+  FarBlocks.push_back(FarBlock{bytes, size, segment});
+}
+
+const std::uint8_t* DosFarBytes(std::uint16_t segment, std::uint16_t offset, std::size_t size) {
+  for (const FarBlock& b : FarBlocks) {
+    if (b.segment == segment) {
+      if (offset > b.size || size > b.size - offset) return nullptr;
+      return b.base + offset;
+    }
+  }
+  return nullptr;
+}
+
+void DosDisable() { InterruptsOn = false; }
+
+void DosEnable() {
+  InterruptsOn = true;
+  if (Delivery != nullptr) Delivery();
+}
+
+bool DosInterruptsEnabled() { return InterruptsOn; }
+
+void DosSetHeldDelivery(DosHeldDelivery delivery) { Delivery = delivery; }
+
+// ---- file search
+
+std::string DosSearchPath(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return std::string();
+  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
+  if (IsRegularFile(name)) {
+    const std::string cwd = DosGetCurrentDirectory();
+    return cwd.empty() ? name : (cwd == "/" ? "/" + name : cwd + "/" + name);
+  }
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::string();
+  const std::string list(path);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = list.find(':', start);
+    const std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string candidate = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    if (IsRegularFile(candidate)) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return std::string();
+}
+
+// ---- break
+
+void DosSetBreakHandler(DosBreakHandler handler) { BreakHandler = handler; }
+
+void DosRequestBreak() { BreakPending = true; }
+
+void DosIdle() {
+  HostPoll();
+  DosCheckBreak();
+}
+
+void DosCheckBreak() {
+  if (!BreakPending) return;
+  BreakPending = false;
+  if (BreakHandler != nullptr) {
+    BreakHandler();
+    return;
+  }
+  DosExit(0);
+}
+
+// ---- machine start and exit
+
+void DosMachineStart(const MachineConfig& config) {
+  VersionMajor = config.dosMajor;
+  VersionMinor = config.dosMinor;
+  Vectors.fill(DosVector{});
+  static const std::uint8_t residentEntry[] = {0xEA, 0x00, 0x00, 0x00, 0xF0};  // JMP FAR F000:0000
+  for (int n : config.occupiedVectors) DosSetVect(n, DosVector{residentEntry, nullptr});
+  InterruptsOn = true;
+  BreakPending = false;
+  BreakHandler = nullptr;
+  FarBlocks.clear();
+}
+
+void DosExit(int status) {
+  std::fflush(nullptr);
+  Host().shutdown(status);
+  std::fflush(nullptr);
+  std::exit(status);
+}

@@ -1,0 +1,287 @@
+// The headless host: scripted input, a virtual clock, recorded tones, and the
+// report (current directory, tones, picture) written at exit.
+#include "machine/host/headless/headless.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <deque>
+#include <string_view>
+
+#include "machine/console/console.h"
+#include "machine/dos/dos.h"
+#include "machine/host/headless/report.h"
+#include "machine/mousedrv/mousedrv.h"
+
+namespace {
+
+enum class ItemKind { Keys, Mouse, Wait, Close };
+
+struct Item {
+  ItemKind kind = ItemKind::Keys;
+  std::vector<std::uint16_t> keys;  // scan << 8 | ascii
+  int x = 0, y = 0, buttons = 0;
+  int ms = 0;
+};
+
+struct Headless {
+  std::deque<Item> script;
+  bool display = true;
+  int reportFd = -1;
+  bool reported = false;
+  std::uint64_t clockMs = 0;
+  std::vector<HeadlessTone> tones;
+  int toneHz = 0;
+  std::uint64_t toneStart = 0;
+  bool open = false;
+  int lastWidth = 0, lastHeight = 0;
+  std::vector<std::uint8_t> lastPixels;  // the picture as it was when graphics closed
+  std::vector<HostRgb> lastPalette;
+};
+Headless State;
+
+// ---- the script
+
+bool ParseInt(std::string_view s, int lo, int hi, int& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && out >= lo && out <= hi;
+}
+
+std::uint16_t KeyWord(int ascii, int scan) { return static_cast<std::uint16_t>((scan & 0xff) << 8 | (ascii & 0xff)); }
+
+struct NamedKey {
+  const char* name;
+  int ascii, scan;
+};
+constexpr NamedKey NamedKeys[] = {
+    {"ret", 13, 28},  {"esc", 27, 1},     {"tab", 9, 15},     {"bs", 8, 14},      {"sp", 32, 57},
+    {"home", 0, ScanHome}, {"up", 0, ScanUp}, {"pgup", 0, ScanPgUp}, {"left", 0, ScanLeft}, {"right", 0, ScanRight},
+    {"end", 0, ScanEnd},   {"down", 0, ScanDown}, {"pgdn", 0, ScanPgDn}, {"ins", 0, ScanIns}, {"del", 0, ScanDel},
+    {"f1", 0, 59}, {"f2", 0, 60}, {"f3", 0, 61}, {"f4", 0, 62}, {"f5", 0, 63},
+    {"f6", 0, 64}, {"f7", 0, 65}, {"f8", 0, 66}, {"f9", 0, 67}, {"f10", 0, 68},
+};
+
+std::uint16_t CharKey(unsigned char c) {
+  return KeyWord(c, ConLetterScan(static_cast<char>(c)));
+}
+
+// One script item; false when it is not one.
+bool ParseItem(std::string_view w, Item& item) {
+  if (w.size() >= 2 && w.front() == '\'' && w.back() == '\'') {
+    for (char c : w.substr(1, w.size() - 2)) item.keys.push_back(CharKey(static_cast<unsigned char>(c)));
+    return !item.keys.empty();
+  }
+  for (const NamedKey& k : NamedKeys) {
+    if (w == k.name) {
+      item.keys.push_back(KeyWord(k.ascii, k.scan));
+      return true;
+    }
+  }
+  if (w == "close") {
+    item.kind = ItemKind::Close;
+    return true;
+  }
+  const std::size_t colon = w.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view head = w.substr(0, colon), arg = w.substr(colon + 1);
+  int n = 0;
+  if (head == "key") {
+    if (!ParseInt(arg, 1, 255, n)) return false;
+    item.keys.push_back(CharKey(static_cast<unsigned char>(n)));
+    return true;
+  }
+  if (head == "ext") {
+    if (!ParseInt(arg, 1, 255, n)) return false;
+    item.keys.push_back(KeyWord(0, n));
+    return true;
+  }
+  if (head == "alt") {
+    if (arg.size() != 1) return false;
+    const std::uint8_t scan = ConLetterScan(arg[0]);
+    if (scan == 0) return false;
+    item.keys.push_back(KeyWord(0, scan));
+    return true;
+  }
+  if (head == "wait") {
+    if (!ParseInt(arg, 0, 86400000, n)) return false;
+    item.kind = ItemKind::Wait;
+    item.ms = n;
+    return true;
+  }
+  if (head == "mouse") {
+    item.kind = ItemKind::Mouse;
+    const std::size_t c1 = arg.find(',');
+    if (c1 == std::string_view::npos) return false;
+    const std::size_t c2 = arg.find(',', c1 + 1);
+    const std::string_view xs = arg.substr(0, c1);
+    const std::string_view ys = arg.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
+    if (!ParseInt(xs, -32768, 32767, item.x) || !ParseInt(ys, -32768, 32767, item.y)) return false;
+    if (c2 != std::string_view::npos && !ParseInt(arg.substr(c2 + 1), 0, 3, item.buttons)) return false;
+    return true;
+  }
+  return false;
+}
+
+void ParseScript(const std::string& text) {
+  constexpr std::string_view blanks = " \t\r\n";
+  std::size_t i = 0;
+  while ((i = text.find_first_not_of(blanks, i)) != std::string::npos) {
+    const std::size_t j = std::min(text.find_first_of(blanks, i), text.size());
+    const std::string_view word(text.data() + i, j - i);
+    Item item;
+    if (!ParseItem(word, item)) {
+      std::fprintf(stderr, "headless: bad script item \"%.*s\"\n", static_cast<int>(word.size()), word.data());
+      std::fflush(stderr);
+      std::_Exit(2);
+    }
+    State.script.push_back(std::move(item));
+    i = j;
+  }
+}
+
+// A screen pixel as the fraction the driver takes (without a picture, a
+// position in the mouse's range).
+double Fraction(int v, int lo, int hi) { return hi > lo ? static_cast<double>(v - lo) / (hi - lo) : 0.0; }
+
+void PointerFraction(int x, int y, double& fx, double& fy) {
+  const HostScreen* s = HostCurrentScreen();
+  if (s != nullptr && s->width > 0) {
+    fx = Fraction(x, 0, s->width - 1);
+    fy = Fraction(y, 0, s->height - 1);
+    return;
+  }
+  const MouseDrvStateView m = MouseDrvState();
+  fx = Fraction(x, m.minX, m.maxX);
+  fy = Fraction(y, m.minY, m.maxY);
+}
+
+void Feed(const Item& item) {
+  switch (item.kind) {
+    case ItemKind::Keys:
+      for (std::uint16_t k : item.keys) ConPushKey(static_cast<std::uint8_t>(k & 0xff), static_cast<std::uint8_t>(k >> 8));
+      break;
+    case ItemKind::Mouse: {
+      double fx = 0, fy = 0;
+      PointerFraction(item.x, item.y, fx, fy);
+      MouseDrvHardwareEvent(fx, fy, item.buttons);
+      break;
+    }
+    case ItemKind::Wait:
+      State.clockMs += static_cast<std::uint64_t>(item.ms);
+      break;
+    case ItemKind::Close:
+      DosRequestBreak();
+      break;
+  }
+}
+
+// ---- the picture
+
+void KeepPicture(const HostScreen& s) {
+  if (s.width <= 0 || s.height <= 0 || s.pixels == nullptr) return;
+  State.lastWidth = s.width;
+  State.lastHeight = s.height;
+  State.lastPixels.assign(s.pixels, s.pixels + static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+  State.lastPalette.clear();
+  if (s.palette != nullptr && s.colors > 0) State.lastPalette.assign(s.palette, s.palette + s.colors);
+}
+
+// ---- the report
+
+void EndTone() {
+  if (State.toneHz > 0) State.tones.push_back(HeadlessTone{State.toneHz, State.toneStart, State.clockMs - State.toneStart});
+  State.toneHz = 0;
+}
+
+void WriteReport() {
+  if (State.reported) return;
+  State.reported = true;
+  EndTone();
+  if (State.reportFd < 0) return;
+  HeadlessReport r;
+  r.cwd = DosGetCurrentDirectory();
+  r.tones = State.tones;
+  const HostScreen* s = HostCurrentScreen();
+  r.graphicsOpen = State.open && s != nullptr && s->width > 0;
+  if (r.graphicsOpen) KeepPicture(*s);
+  r.width = State.lastWidth;
+  r.height = State.lastHeight;
+  r.pixels = State.lastPixels;
+  r.palette = State.lastPalette;
+  HeadlessReportWrite(State.reportFd, r);
+  ::close(State.reportFd);
+  State.reportFd = -1;
+}
+
+void AtExit() { WriteReport(); }
+
+// ---- the back end
+
+bool OpenScreen(int, int) {
+  State.open = State.display;
+  return State.display;
+}
+
+void CloseScreen() {
+  const HostScreen* s = HostCurrentScreen();
+  if (s != nullptr) KeepPicture(*s);
+  State.open = false;
+}
+
+void Present(const HostScreen&) {}
+
+void Pump(bool idle) {
+  if (!idle) return;
+  if (State.script.empty()) {
+    std::fputs("headless: the script is exhausted while the program waits for input\n", stderr);
+    DosExit(HeadlessScriptExhausted);
+  }
+  const Item item = std::move(State.script.front());
+  State.script.pop_front();
+  Feed(item);
+}
+
+void Tone(int hz) {
+  if (hz == State.toneHz) return;
+  EndTone();
+  if (hz > 0) {
+    State.toneHz = hz;
+    State.toneStart = State.clockMs;
+  }
+}
+
+void Delay(int ms) {
+  if (ms > 0) State.clockMs += static_cast<std::uint64_t>(ms);
+}
+
+std::uint64_t TicksMs() { return State.clockMs; }
+
+void Shutdown(int status) {
+  WriteReport();
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+const HostBackend Backend = {"headless", OpenScreen, CloseScreen, Present, Pump, Tone, Delay, TicksMs, Shutdown};
+
+}  // namespace
+
+void HeadlessStart(const HeadlessConfig& config) {
+  State = Headless{};
+  State.display = config.display;
+  State.reportFd = config.reportFd;
+  ParseScript(config.script);
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    atExitSet = true;
+    std::atexit(AtExit);
+  }
+  MachineStart(Backend, config.machine);
+}
+
+const std::vector<HeadlessTone>& HeadlessTones() { return State.tones; }

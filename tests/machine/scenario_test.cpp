@@ -1,0 +1,163 @@
+// The scenario runner end to end: a tiny program's status, output streams,
+// tones, picture and final directory come back from its own process.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "harness/harness.h"
+#include "machine/bgi/graphics.h"
+#include "machine/console/console.h"
+#include "machine/dos/dos.h"
+#include "machine/host/host.h"
+
+namespace {
+
+// Opens VGA 640x350 graphics from the registered driver; false when it cannot.
+bool OpenVga() {
+  registerbgidriver(BgiEgaVgaDriver);
+  int driver = VGA, mode = VGAMED;
+  initgraph(&driver, &mode, "");
+  return graphresult() == grOk;
+}
+
+TEST(Scenario, StatusStreamsToneAndPixelComeBack) {
+  Scenario sc;
+  sc.args = {"prog", "one", "two"};
+  sc.entry = [](int argc, char** argv) {
+    std::fprintf(stderr, "argc=%d last=%s\n", argc, argv[argc - 1]);
+    std::printf("to stdout");
+    ConDelay(100);
+    ConSound(440);
+    ConDelay(250);
+    ConNoSound();
+    if (!OpenVga()) return 9;
+    putpixel(10, 20, YELLOW);
+    return 7;
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, 7);
+  EXPECT_EQ(o.err, "argc=3 last=two\n");
+  EXPECT_EQ(o.out, "to stdout");
+  ASSERT_EQ(o.tones.size(), 1u);
+  EXPECT_EQ(o.tones[0].hz, 440);
+  EXPECT_EQ(o.tones[0].startMs, 100u);
+  EXPECT_EQ(o.tones[0].durationMs, 250u);
+  ASSERT_EQ(o.screen.width, 640);
+  ASSERT_EQ(o.screen.height, 350);
+  EXPECT_TRUE(o.graphicsOpen);
+  EXPECT_EQ(o.screen.At(10, 20), YELLOW);
+  EXPECT_EQ(o.screen.At(11, 20), BLACK);
+  EXPECT_EQ(o.screen.palette.size(), 16u);
+}
+
+TEST(Scenario, ANewFrequencyOrTheExitEndsATone) {
+  Scenario sc;
+  sc.entry = [](int, char**) -> int {
+    ConSound(880);
+    ConDelay(30);
+    ConSound(220);  // a new frequency ends the first tone
+    ConDelay(70);
+    DosExit(0);
+  };
+  const Outcome o = RunScenario(sc);
+  ASSERT_EQ(o.tones.size(), 2u);
+  EXPECT_EQ(o.tones[0].hz, 880);
+  EXPECT_EQ(o.tones[0].durationMs, 30u);
+  EXPECT_EQ(o.tones[1].hz, 220);
+  EXPECT_EQ(o.tones[1].startMs, 30u);
+  EXPECT_EQ(o.tones[1].durationMs, 70u);
+}
+
+TEST(Scenario, ThePictureSurvivesClosingGraphics) {
+  Scenario sc;
+  sc.entry = [](int, char**) {
+    if (!OpenVga()) return 9;
+    putpixel(639, 349, WHITE);
+    closegraph();
+    return 0;
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_FALSE(o.graphicsOpen);
+  ASSERT_EQ(o.screen.width, 640);
+  EXPECT_EQ(o.screen.At(639, 349), WHITE);
+}
+
+TEST(Scenario, ACrashIsReportedAsSignal) {
+  Scenario sc;
+  sc.entry = [](int, char**) -> int {
+    std::fputs("about to fail\n", stderr);
+    std::abort();
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, 128 + SIGABRT);
+  EXPECT_EQ(o.err.rfind("about to fail\n", 0), 0u) << o.err;
+}
+
+TEST(Scenario, AnExceptionEndsTheRunNotTheTests) {
+  Scenario sc;
+  sc.entry = [](int, char**) -> int { throw std::runtime_error("boom"); };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, 128 + SIGABRT);
+  EXPECT_NE(o.err.find("boom"), std::string::npos) << o.err;
+}
+
+TEST(Scenario, ExitWithoutDosExitStillReports) {
+  Scenario sc;
+  sc.entry = [](int, char**) -> int {
+    ConSound(100);
+    ConDelay(5);
+    ConNoSound();
+    std::printf("flushed");
+    std::exit(3);
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.out, "flushed");
+  EXPECT_EQ(o.tones.size(), 1u);
+}
+
+TEST(Scenario, FixturesWorkingDirectoryAndFinalDirectory) {
+  Scenario sc;
+  sc.files = {{"data/in.txt", "hello"}, {"top.txt", "x"}};
+  sc.cwd = "data";
+  sc.entry = [](int, char**) {
+    std::FILE* f = std::fopen("in.txt", "r");
+    if (f == nullptr) return 1;
+    char buf[16] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::printf("%.*s", static_cast<int>(n), buf);
+    return DosSetCurrentDirectory("..") ? 0 : 2;
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "hello");
+  EXPECT_EQ(o.finalCwd, o.dir);  // the program left data/ for its parent
+}
+
+TEST(Scenario, FixturesOutsideTheRunDirectoryAreRefused) {
+  Scenario sc;
+  sc.files = {{"../escape.txt", "x"}};
+  sc.entry = [](int, char**) { return 0; };
+  Outcome o;
+  EXPECT_NONFATAL_FAILURE(o = RunScenario(sc), "fixture");
+  EXPECT_EQ(o.status, -1);
+}
+
+TEST(Scenario, ARunThatNeverEndsIsKilled) {
+  Scenario sc;
+  sc.entry = [](int, char**) {
+    for (;;) ConDelay(1);  // the virtual clock never sleeps, so this spins
+    return 0;
+  };
+  Outcome o;
+  EXPECT_NONFATAL_FAILURE(o = RunScenario(sc, 1), "was killed");
+  EXPECT_TRUE(o.timedOut);
+  EXPECT_EQ(o.status, 128 + SIGKILL);
+}
+
+}  // namespace
