@@ -1,6 +1,10 @@
 // Math error trapping: floating-point faults and math library errors end the
 // program (TrapFatal) or abandon the work in progress by throwing MathTrapped to
-// the armer's recovery point (TrapRecover).
+// the armer's recovery point (TrapRecover). The armer's try/catch is the
+// recovery point; the pending message stays for TakeMathError.
+//
+// The two message functions stand on their own (messages.cpp, the library
+// lumaplot_mathmsg), for users of the texts without the screen and the shell.
 //
 // Offers: MathTrapMode, MathTrapped, SetMathTrap, TakeMathError,
 // ReportMathError, FpeTrapHandler, MathLibErrorHook, MathFaultMessage,

@@ -3,15 +3,30 @@
 //
 // Math library: FpAcos .. FpPow compute as the C library does; an argument error
 // fills an FpException record (System V style) and calls the installed hook. The
-// function returns the record's retval, which the hook may change. With no hook
-// the default retval is returned.
+// function returns the record's retval, which the hook may change (the hook's
+// own return value is not used). With no hook the default retval is returned:
+// NaN for a domain error, the signed infinity for a singularity or an overflow,
+// 0 for a total loss of significance. A result that underflows is returned
+// as it is, without a report.
+//
+// Errors reported (type, name):
+//   acos, asin      |x| > 1                               FpDomain
+//   sqrt            x < 0                                  FpDomain
+//   log, log10      x < 0: FpDomain;  x == 0: FpSing
+//   exp             finite x, infinite result              FpOverflow
+//   pow             x < 0, y finite and not whole: FpDomain;  x == 0, y < 0: FpSing;
+//                   finite x and y, infinite result: FpOverflow
+//   sin, cos, tan   |x| >= 2^63 (infinities included)      FpTLoss
+// A NaN argument gives NaN without a report.
 //
 // FPU faults: FpAdd, FpSub, FpMul, FpDiv, FpSqr compute as the FPU does and
 // report a fault to the installed handler: an infinite result from finite
 // operands is an overflow, a NaN from non-NaN operands an invalid operation, a
 // finite non-zero number divided by zero a division by zero. A delivery
 // uninstalls the handler (as a signal does). With no handler the process ends
-// with a message. The denormal-operand fault is never raised.
+// with a message on the standard error stream and exit status 1. The
+// denormal-operand fault is never raised. A handler that returns gets the
+// operation's IEEE result.
 //
 // In the program's use neither the hook nor the handler returns: it ends the
 // program or throws to a recovery point, so everything between must be
@@ -19,6 +34,8 @@
 //
 // Offers: FpException, FpSetMathErrHook, FpSetFaultHandler, the functions.
 #pragma once
+
+#include <cmath>
 
 enum FpErrorType { FpDomain = 1, FpSing = 2, FpOverflow = 3, FpUnderflow = 4, FpTLoss = 5, FpPLoss = 6 };
 
@@ -46,7 +63,8 @@ using FpMathErrHook = int (*)(FpException* e);
 using FpFaultHandler = void (*)(int faultCode);
 
 void FpSetMathErrHook(FpMathErrHook hook);  // nullptr: none
-void FpSetFaultHandler(FpFaultHandler handler);
+FpMathErrHook FpGetMathErrHook();
+void FpSetFaultHandler(FpFaultHandler handler);  // nullptr: none
 FpFaultHandler FpGetFaultHandler();
 
 double FpAcos(double x);
@@ -64,15 +82,12 @@ double FpPow(double x, double y);
 // Reports a fault as the FPU would: to the handler, once, then uninstalls it.
 void FpRaiseFault(int faultCode);
 
-namespace fpdetail {
-inline bool IsNan(double v) { return v != v; }
-inline bool IsInf(double v) { return v - v != v - v && v == v; }
-}  // namespace fpdetail
-
+// The result r of an operation on a and b, after the FPU's checks.
 inline double FpCheck(double a, double b, double r) {
-  if (fpdetail::IsNan(r) && !fpdetail::IsNan(a) && !fpdetail::IsNan(b)) FpRaiseFault(FpFaultInvalid);
-  else if (fpdetail::IsInf(r) && !fpdetail::IsInf(a) && !fpdetail::IsInf(b) && !fpdetail::IsNan(a) && !fpdetail::IsNan(b))
-    FpRaiseFault(FpFaultOverflow);
+  if (std::isfinite(r)) return r;
+  if (std::isnan(a) || std::isnan(b)) return r;
+  if (std::isnan(r)) FpRaiseFault(FpFaultInvalid);
+  else if (std::isfinite(a) && std::isfinite(b)) FpRaiseFault(FpFaultOverflow);
   return r;
 }
 inline double FpAdd(double a, double b) { return FpCheck(a, b, a + b); }
@@ -80,7 +95,7 @@ inline double FpSub(double a, double b) { return FpCheck(a, b, a - b); }
 inline double FpMul(double a, double b) { return FpCheck(a, b, a * b); }
 inline double FpSqr(double a) { return FpCheck(a, a, a * a); }
 inline double FpDiv(double a, double b) {
-  if (b == 0 && a == a && a != 0 && !fpdetail::IsInf(a)) {
+  if (b == 0 && std::isfinite(a) && a != 0) {
     FpRaiseFault(FpFaultZeroDivide);
     return a / b;
   }

@@ -1,0 +1,259 @@
+// Benchmarks of the expression engine: parse, print, evaluation per sample
+// beside muparser and hand-written C++ in the same run, and the three
+// derivatives of the documented examples and of adversarial texts. A summary of
+// the ratios follows the benchmark table.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "expr/expr.h"
+#include "machine/fpu/fpmath.h"
+
+#ifdef LUMAPLOT_HAVE_MUPARSER
+#include <muParser.h>
+#endif
+
+namespace {
+
+constexpr int Samples = 1001;  // NumOfSamples at its largest, plus one
+constexpr double SampleMin = 0.1, SampleMax = 2.0;
+
+struct TypicalText {
+  const char* text;      // the engine's syntax
+  const char* muparser;  // the same function for muparser
+  double (*native)(double x);
+};
+
+const TypicalText typicalTexts[] = {
+    {"x^2+1", "x^2+1", [](double x) { return x * x + 1; }},
+    {"sin(x)*cos(x)", "sin(x)*cos(x)", [](double x) { return std::sin(x) * std::cos(x); }},
+    {"exp(-(x^2))", "exp(-(x^2))", [](double x) { return std::exp(-(x * x)); }},
+    {"sqrt(abs(x))+ln(x^2+1)", "sqrt(abs(x))+ln(x^2+1)",
+     [](double x) { return std::sqrt(std::fabs(x)) + std::log(x * x + 1); }},
+    {"arctan(x)/sqrt(x+1)", "atan(x)/sqrt(x+1)", [](double x) { return std::atan(x) / std::sqrt(x + 1); }},
+    {"(x^3-2*x)/(x^2+1)", "(x^3-2*x)/(x^2+1)", [](double x) { return (x * x * x - 2 * x) / (x * x + 1); }},
+    {"sin(3*x) min cos(2*x)", "min(sin(3*x),cos(2*x))",
+     [](double x) { return std::fmin(std::sin(3 * x), std::cos(2 * x)); }},
+    {"log(x^2+1)*tan(x/4)", "log10(x^2+1)*tan(x/4)", [](double x) { return std::log10(x * x + 1) * std::tan(x / 4); }},
+};
+constexpr int TypicalCount = static_cast<int>(sizeof typicalTexts / sizeof typicalTexts[0]);
+
+int BenchMathHook(FpException*) { throw std::runtime_error("math error"); }
+void BenchFaultHandler(int) { throw std::runtime_error("fpu fault"); }
+
+ExprNode* BenchParse(const std::string& text) {
+  std::string buffer = text;
+  ExprNode* tree = ExprParse(buffer.data());
+  ExprTakeParseError();
+  return tree;
+}
+
+std::size_t BenchNodes(const ExprNode* tree) {
+  return tree == nullptr ? 0 : 1 + BenchNodes(tree->Left) + BenchNodes(tree->Right);
+}
+
+double SampleAt(int i) { return SampleMin + (SampleMax - SampleMin) * i / (Samples - 1); }
+
+// ---- parse and print
+
+void BM_Parse(benchmark::State& state) {
+  const std::string text = typicalTexts[state.range(0)].text;
+  for (auto _ : state) {
+    ExprNode* tree = BenchParse(text);
+    benchmark::DoNotOptimize(tree);
+    ExprFree(tree);
+  }
+  state.SetLabel(text);
+}
+
+void BM_Print(benchmark::State& state) {
+  ExprNode* tree = BenchParse(typicalTexts[state.range(0)].text);
+  char buffer[1024];
+  for (auto _ : state) {
+    std::size_t n = ExprPrint(tree, buffer, sizeof buffer);
+    benchmark::DoNotOptimize(n);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(buffer);
+  ExprFree(tree);
+}
+
+// ---- evaluation per sample: the engine, muparser, hand-written code
+
+void BM_EvalLumaplot(benchmark::State& state) {
+  ExprNode* tree = BenchParse(typicalTexts[state.range(0)].text);
+  FpSetMathErrHook(BenchMathHook);
+  FpSetFaultHandler(BenchFaultHandler);
+  for (auto _ : state) {
+    for (int i = 0; i < Samples; ++i) {
+      ExprSetParam(SampleAt(i), ParamX);
+      double y = ExprEval(tree);
+      benchmark::DoNotOptimize(y);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Samples);
+  state.SetLabel(typicalTexts[state.range(0)].text);
+  ExprFree(tree);
+}
+
+#ifdef LUMAPLOT_HAVE_MUPARSER
+void BM_EvalMuparser(benchmark::State& state) {
+  double x = 0;
+  mu::Parser parser;
+  parser.DefineVar("x", &x);
+  parser.SetExpr(typicalTexts[state.range(0)].muparser);
+  for (auto _ : state) {
+    for (int i = 0; i < Samples; ++i) {
+      x = SampleAt(i);
+      double y = parser.Eval();
+      benchmark::DoNotOptimize(y);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Samples);
+  state.SetLabel(typicalTexts[state.range(0)].muparser);
+}
+#endif
+
+void BM_EvalNative(benchmark::State& state) {
+  double (*volatile f)(double) = typicalTexts[state.range(0)].native;
+  for (auto _ : state) {
+    for (int i = 0; i < Samples; ++i) {
+      double y = f(SampleAt(i));
+      benchmark::DoNotOptimize(y);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Samples);
+}
+
+// ---- the three derivatives, as the plotter builds them
+
+struct DeriveText {
+  std::string name, text;
+};
+
+std::string Repeat(const std::string& first, const std::string& more, std::size_t limit) {
+  std::string s = first;
+  while (s.size() + more.size() <= limit) s += more;
+  return s;
+}
+
+std::string NestedChain(int depth) {
+  std::string chain = "x";
+  const char* const functions[] = {"sin(", "cos(", "exp(", "ln(", "sqrt(", "arctan("};
+  for (int i = 0; i < depth; ++i) chain = functions[i % 6] + chain + ")";
+  return chain;
+}
+
+std::vector<DeriveText> DeriveTexts() {
+  std::vector<DeriveText> texts = {
+      {"x^2", "x^2"},         {"x^3", "x^3"},         {"sin(x)", "sin(x)"},
+      {"cos(x)", "cos(x)"},   {"exp(x)", "exp(x)"},   {"ln(x)", "ln(x)"},
+      {"1/x", "1/x"},         {"sqrt(x)", "sqrt(x)"}, {"log(x)", "log(x)"},
+      {"arctan(x)", "arctan(x)"}, {"tan(x)", "tan(x)"}, {"arctan(x)/sqrt(x+1)", "arctan(x)/sqrt(x+1)"},
+  };
+  // Adversarial texts of the line editor's longest, 1023 characters.
+  const std::string chain = NestedChain(40);  // as deep as the parser's stack allows
+  texts.push_back({"product of x (1023)", Repeat("x", "*x", 1023)});
+  texts.push_back({"product of sin (1023)", Repeat("sin(x)", "*sin(x)", 1023)});
+  texts.push_back({"quotients (1023)", Repeat("x", "/(x+1)", 1023)});
+  texts.push_back({"sum of x^3 (1023)", Repeat("x^3", "+x^3", 1023)});
+  texts.push_back({"sum of products (1023)", Repeat("x*sin(x)", "+x*sin(x)", 1023)});
+  texts.push_back({"nested functions (40 deep)", chain});
+  texts.push_back({"sum of nested functions (1023)", Repeat(chain, "+" + chain, 1023)});
+  texts.push_back({"nested powers (1023)", Repeat("(x+1)^3", "*(x+1)^3", 1023)});
+  return texts;
+}
+
+void BM_Derive3(benchmark::State& state, const std::string& text) {
+  FpSetMathErrHook(BenchMathHook);
+  ExprNode* tree = BenchParse(text);
+  if (tree == nullptr) {
+    state.SkipWithError("does not parse");
+    return;
+  }
+  std::size_t nodes[4] = {BenchNodes(tree), 0, 0, 0};
+  int failedLevel = 0, code = 0;
+  for (auto _ : state) {
+    FpSetFaultHandler(BenchFaultHandler);
+    ExprNode* levels[4] = {tree, nullptr, nullptr, nullptr};
+    for (int i = 1; i <= 3; ++i) {
+      levels[i] = ExprDerive(levels[i - 1], ParamX);
+      code = ExprTakeDerivError();
+      if (code != 0) {
+        failedLevel = i;
+        break;
+      }
+      nodes[i] = BenchNodes(levels[i]);
+    }
+    for (int i = 1; i <= 3; ++i) ExprFree(levels[i]);
+  }
+  state.counters["chars"] = static_cast<double>(text.size());
+  for (int i = 0; i < 4; ++i) state.counters["nodes" + std::to_string(i)] = static_cast<double>(nodes[i]);
+  state.counters["failedLevel"] = failedLevel;
+  state.counters["code"] = code;
+  ExprFree(tree);
+}
+
+// ---- the summary of ratios
+
+struct Collector : benchmark::ConsoleReporter {
+  std::map<std::string, double> nsPerItem;  // run name -> nanoseconds per sample
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations > 0 && run.counters.count("items_per_second") > 0) {
+        const double perSecond = run.counters.at("items_per_second");
+        if (perSecond > 0) nsPerItem[run.benchmark_name()] = 1e9 / perSecond;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void PrintRatios(const Collector& c) {
+  std::printf("\nEvaluation per sample (ns), and the engine's time as a multiple of the others:\n");
+  std::printf("%-28s %10s %10s %10s %12s %12s\n", "text", "lumaplot", "muparser", "native", "vs muparser",
+              "vs native");
+  for (int i = 0; i < TypicalCount; ++i) {
+    auto find = [&](const char* name) {
+      auto it = c.nsPerItem.find(std::string(name) + "/" + std::to_string(i));
+      return it == c.nsPerItem.end() ? 0.0 : it->second;
+    };
+    const double luma = find("BM_EvalLumaplot"), mu = find("BM_EvalMuparser"), native = find("BM_EvalNative");
+    if (luma == 0) continue;
+    char muText[16] = "-", muRatio[16] = "-", nativeRatio[16] = "-";
+    if (mu > 0) {
+      std::snprintf(muText, sizeof muText, "%.2f", mu);
+      std::snprintf(muRatio, sizeof muRatio, "%.2fx", luma / mu);
+    }
+    if (native > 0) std::snprintf(nativeRatio, sizeof nativeRatio, "%.2fx", luma / native);
+    std::printf("%-28s %10.2f %10s %10.2f %12s %12s\n", typicalTexts[i].text, luma, muText, native, muRatio,
+                nativeRatio);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->DenseRange(0, TypicalCount - 1);
+  benchmark::RegisterBenchmark("BM_Print", BM_Print)->DenseRange(0, TypicalCount - 1);
+  benchmark::RegisterBenchmark("BM_EvalLumaplot", BM_EvalLumaplot)->DenseRange(0, TypicalCount - 1);
+#ifdef LUMAPLOT_HAVE_MUPARSER
+  benchmark::RegisterBenchmark("BM_EvalMuparser", BM_EvalMuparser)->DenseRange(0, TypicalCount - 1);
+#endif
+  benchmark::RegisterBenchmark("BM_EvalNative", BM_EvalNative)->DenseRange(0, TypicalCount - 1);
+  for (const DeriveText& t : DeriveTexts())
+    benchmark::RegisterBenchmark(("BM_Derive3/" + t.name).c_str(), BM_Derive3, t.text)->Unit(benchmark::kMicrosecond);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  PrintRatios(collector);
+  benchmark::Shutdown();
+  return 0;
+}

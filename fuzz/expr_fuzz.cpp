@@ -1,0 +1,122 @@
+// Random texts through the whole engine: parse, print (into a roomy and a tight
+// buffer), evaluate at a few points, simplify and differentiate three times,
+// with throwing math handlers as the program installs them. Besides the
+// sanitizers' checks it traps on results outside the engine's contract.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "expr/expr.h"
+#include "machine/fpu/fpmath.h"
+
+namespace {
+
+struct FuzzMathError {};
+int FuzzMathHook(FpException*) { throw FuzzMathError{}; }
+void FuzzFaultHandler(int) { throw FuzzMathError{}; }
+
+void FuzzArm() {
+  FpSetMathErrHook(FuzzMathHook);
+  FpSetFaultHandler(FuzzFaultHandler);
+}
+
+struct FuzzTreeFree {
+  void operator()(ExprNode* tree) const { ExprFree(tree); }
+};
+using FuzzTree = std::unique_ptr<ExprNode, FuzzTreeFree>;
+
+void FuzzCheck(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// The text the line editor can hold, and a little more.
+constexpr std::size_t FuzzMaxText = 1100;
+
+void FuzzPrint(const ExprNode* tree) {
+  std::vector<char> whole(256);
+  std::size_t length = ExprPrint(tree, whole.data(), whole.size());
+  if (length >= whole.size()) {
+    whole.assign(length + 1, '\0');
+    FuzzCheck(ExprPrint(tree, whole.data(), whole.size()) == length);
+  }
+  FuzzCheck(std::strlen(whole.data()) == length);
+  // A tight buffer on the heap, so that the address sanitizer sees every byte past it.
+  for (std::size_t capacity : {std::size_t{1}, std::size_t{7}}) {
+    std::unique_ptr<char[]> tight(new char[capacity]);
+    FuzzCheck(ExprPrint(tree, tight.get(), capacity) == length);
+    FuzzCheck(std::memchr(tight.get(), '\0', capacity) != nullptr);
+  }
+}
+
+void FuzzEval(const ExprNode* tree) {
+  for (double x : {0.0, 1.5, -2.25, 1e6}) {
+    for (int n = 0; n < 26; ++n) ExprSetParam(x + n, n);
+    FuzzArm();
+    try {
+      double v = ExprEval(tree);
+      (void)v;
+    } catch (const FuzzMathError&) {
+    }
+  }
+  ExprTakeEvalError();
+}
+
+void FuzzSimplify(ExprNode* tree) {
+  FuzzArm();
+  try {
+    bool changed = false;
+    FuzzTree once(ExprSimplify(tree, &changed));
+    FuzzCheck(once != nullptr);
+  } catch (const FuzzMathError&) {
+  }
+  ExprTakeEvalError();
+}
+
+void FuzzDerive(const ExprNode* tree, int n) {
+  FuzzArm();
+  ExprTakeDerivError();
+  try {
+    FuzzTree levels[3];
+    const ExprNode* below = tree;
+    for (FuzzTree& level : levels) {
+      level.reset(ExprDerive(below, n));
+      const std::int16_t code = ExprTakeDerivError();
+      FuzzCheck(code >= 0 && code <= DerivTooComplex);
+      FuzzCheck((code == 0) == (level != nullptr));
+      if (!level) break;
+      FuzzPrint(level.get());
+      below = level.get();
+    }
+  } catch (const FuzzMathError&) {
+  }
+  ExprTakeDerivError();
+  ExprTakeEvalError();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the letter to differentiate by, the rest is the text.
+  const int letter = data[0] % 26;
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  text = text.substr(0, std::min(text.find('\0'), FuzzMaxText));
+
+  ExprTakeParseError();
+  FuzzTree tree(ExprParse(text.data()));
+  const std::int16_t parseError = ExprTakeParseError();
+  if (!tree) {
+    FuzzCheck(parseError >= ParseWrongSyntax && parseError <= ParseUndefinedToken);
+    return 0;
+  }
+  FuzzCheck(parseError == 0);
+
+  FuzzPrint(tree.get());
+  FuzzEval(tree.get());
+  FuzzDerive(tree.get(), letter);
+  FuzzSimplify(tree.get());
+  return 0;
+}

@@ -1,0 +1,525 @@
+// lumaplot-expr from outside: the built binary run as a subprocess, its printed
+// forms, values, derivatives, messages, exit codes and the line mode.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs lumaplot-expr with args, feeding input on its standard input.
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "") {
+  char dir[] = "/tmp/lumaplot-tool-XXXXXX";
+  if (mkdtemp(dir) == nullptr) ADD_FAILURE() << "mkdtemp";
+  const std::string base = dir;
+  const std::string inPath = base + "/in", outPath = base + "/out", errPath = base + "/err";
+  std::ofstream(inPath, std::ios::binary) << input;
+
+  std::vector<std::string> argvText = {LUMAPLOT_EXPR_TOOL};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  ToolRun run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(inPath.c_str(), O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) {
+    ADD_FAILURE() << "could not run " << LUMAPLOT_EXPR_TOOL;
+  } else {
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  std::remove(inPath.c_str());
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  rmdir(dir);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// ---- printed forms
+
+struct PrintCase {
+  const char* text;
+  const char* printed;
+};
+
+TEST(ToolPrint, PrintedForms) {
+  const PrintCase cases[] = {
+      {"x^2+1", "(X^2+1)"},
+      {"2*x", "2*X"},
+      {"-x", "(-X)"},
+      {"sin(x)", "sin(X)"},
+      {"x min 2", "X min 2"},
+      {"x max 2", "X max 2"},
+      {"(x*2)*3", "(X*2)*3"},
+      {"x*(2*3)", "X*(2*3)"},
+      {"(x*2)^3", "(X*2)^3"},
+      {"x^(2^3)", "X^2^3"},
+      {"x-2", "(X-2)"},
+      {"(x-2)*(x+1)", "(X-2)*(X+1)"},
+      {"x/y%z", "(X/Y)%Z"},
+      {"abs(x) min arctan(x)", "abs(X) min arctan(X)"},
+      {"ARC COS(x)+Arcsin(X)", "(arccos(X)+arcsin(X))"},
+      {"sqrt(x)*sqr(x)*exp(x)*ln(x)*log(x)*tan(x)*cos(x)",
+       "(((((sqrt(X)*sqr(X))*exp(X))*ln(X))*log(X))*tan(X))*cos(X)"},
+      {"10000000000", "1e+10"},
+      {"1000000", "1e+06"},
+      {"999999", "999999"},
+      {"0.0001", "0.0001"},
+      {"0.00001", "1e-05"},
+      {"1234567", "1.23457e+06"},
+      {"1.5.2", "1.5"},
+      {".5", "0.5"},
+      {".", "0"},
+      {"--x", "(-(-X))"},
+      {"2^-1", "2^(-1)"},
+      // A negation of a power, a MIN or a MAX keeps its operand in parentheses of
+      // its own, so that the text reads back as the same function.
+      {"-(x^2)", "(-(X^2))"},
+      {"-(x min 2)", "(-(X min 2))"},
+      {"-(x max 2)", "(-(X max 2))"},
+      {"-(x*2)", "(-X*2)"},
+  };
+  for (const PrintCase& c : cases) {
+    ToolRun r = RunTool({"print", c.text});
+    EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+    EXPECT_EQ(r.out, std::string(c.printed) + "\n") << c.text;
+    EXPECT_EQ(r.err, "") << c.text;
+  }
+}
+
+// Where the printed form reads back, printing it again changes nothing.
+TEST(ToolPrint, PrintedNegationsReadBackAsTheSameFunction) {
+  const char* texts[] = {"-(x^2)", "-(x min 2)", "-(x max 2)", "-((1-sqr(x))^-0.5)", "-(x^2)^3", "-(-(x^2))"};
+  for (const char* text : texts) {
+    ToolRun once = RunTool({"print", text});
+    ASSERT_EQ(once.status, 0) << text;
+    std::string printed = Lines(once.out).at(0);
+    ToolRun twice = RunTool({"print", printed});
+    EXPECT_EQ(twice.out, once.out) << text;
+    for (const char* x : {"x=0.5", "x=-3", "x=1.25"}) {
+      ToolRun a = RunTool({"eval", text, x});
+      ToolRun b = RunTool({"eval", printed, x});
+      EXPECT_EQ(a.out, b.out) << text << " at " << x;
+    }
+  }
+}
+
+TEST(ToolPrint, LongTextsArePrintedWhole) {
+  std::string text = "x";
+  for (int i = 0; i < 499; ++i) text += "+x";
+  std::string expected = std::string(499, '(') + "X";
+  for (int i = 0; i < 499; ++i) expected += "+X)";
+  ToolRun r = RunTool({"print", text});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected + "\n");
+}
+
+// ---- derivatives
+
+struct DeriveCase {
+  std::vector<std::string> args;
+  std::vector<const char*> levels;  // printed form, 1st, 2nd, 3rd; nullptr: not checked
+};
+
+TEST(ToolDerive, PrintedDerivatives) {
+  const DeriveCase cases[] = {
+      {{"x^2"}, {"X^2", "X*2", "2", "0"}},
+      {{"x*x"}, {"X*X", "X*2", "2", "0"}},
+      {{"x+x"}, {"(X+X)", "2", "0", "0"}},
+      {{"x^3"}, {"X^3", "X^2*3", "X*6", "6"}},
+      {{"sin(x)"}, {"sin(X)", "cos(X)", "(-sin(X))", "(-cos(X))"}},
+      {{"cos(x)"}, {"cos(X)", "(-sin(X))", "(-cos(X))", "sin(X)"}},
+      {{"exp(x)"}, {"exp(X)", "exp(X)", "exp(X)", "exp(X)"}},
+      {{"ln(x)"}, {"ln(X)", "1/X", "-1/sqr(X)", nullptr}},
+      {{"1/x"}, {"1/X", "-1/sqr(X)", nullptr, nullptr}},
+      {{"sqrt(x)"}, {"sqrt(X)", "X^-0.5*0.5", "X^-1.5*-0.25", nullptr}},
+      {{"log(x)"}, {"log(X)", "(1/X)*0.434294", nullptr, nullptr}},
+      {{"arctan(x)"}, {"arctan(X)", "(1+sqr(X))^-1", nullptr, nullptr}},
+      {{"arcsin(x)"}, {"arcsin(X)", "(1-sqr(X))^-0.5", nullptr, nullptr}},
+      // The negation keeps its power in parentheses of its own.
+      {{"arccos(x)"}, {"arccos(X)", "(-((1-sqr(X))^-0.5))", nullptr, nullptr}},
+      {{"x*t"}, {"X*T", "T", "0", "0"}},
+      {{"-p", "t", "x*t"}, {"X*T", "X", "0", "0"}},
+      {{"-p", "T", "sin(t)"}, {"sin(T)", "cos(T)", "(-sin(T))", "(-cos(T))"}},
+      {{"--", "-x"}, {"(-X)", "-1", "0", "0"}},
+  };
+  for (const DeriveCase& c : cases) {
+    std::vector<std::string> args = {"derive"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun r = RunTool(args);
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (c.levels[i] != nullptr) {
+        EXPECT_EQ(lines[i], c.levels[i]) << "level " << i;
+      }
+    }
+  }
+}
+
+TEST(ToolDerive, LevelsWithoutADerivative) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"abs(x)", "No derivative: ABS function."},
+      {"x min 1", "No derivative: MIN operator."},
+      {"x max 1", "No derivative: MAX operator."},
+      {"x%2", "No derivative: MOD operator."},
+      {"2^x", "No derivative: Const. Exp. only"},
+      {"x^-1", "No derivative: Const. Exp. only"},
+      {"x^(1/2)", "No derivative: Const. Exp. only"},
+      {"sin(abs(x))", "No derivative: ABS function."},
+      {"abs(x)+x min 1", "No derivative: MIN operator."},
+      {"x min 1+abs(x)", "No derivative: ABS function."},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = RunTool({"derive", c.text});
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_FALSE(lines[0].empty());
+    EXPECT_EQ(lines[1], c.message);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "");
+  }
+}
+
+// The third derivative of this one prints past the plotter's 1024 bytes.
+TEST(ToolDerive, LongDerivativesArePrintedWhole) {
+  ToolRun r = RunTool({"derive", "arctan(x)/sqrt(x+1)"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_GT(lines[3].size(), 1024u);
+  // Whole: it parses and evaluates like the others.
+  ToolRun e = RunTool({"eval", lines[3], "x=0.5"});
+  EXPECT_EQ(e.status, 0) << e.err;
+}
+
+// Adversarial texts of the line editor's length answer with their derivatives or
+// "Too complex." for a level, and nothing else.
+TEST(ToolDerive, HugeTextsEndInDerivativesOrTooComplex) {
+  std::string product = "x", nested = "x", sum = "x";
+  while (product.size() + 2 <= 1023) product += "*x";
+  // Nested as deep as the parser's stack allows, chains of them summed.
+  std::string chain = "x";
+  for (int depth = 0; depth < 45; ++depth) chain = std::string(depth % 2 == 0 ? "sin(" : "cos(") + chain + ")";
+  nested = chain;
+  while (nested.size() + 1 + chain.size() <= 1023) nested += "+" + chain;
+  while (sum.size() + 6 <= 1023) sum += "+x^3";
+  std::string input = product + "\n" + nested + "\n" + sum + "\n";
+  ToolRun r = RunTool({"derive"}, input);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 12u);
+  for (std::size_t t = 0; t < 3; ++t) {
+    bool failed = false;
+    for (std::size_t i = 1; i < 4; ++i) {
+      const std::string& line = lines[t * 4 + i];
+      if (failed) {
+        EXPECT_EQ(line, "") << "text " << t << " level " << i;
+      } else if (line.rfind("No derivative: ", 0) == 0) {
+        EXPECT_EQ(line, "No derivative: Too complex.");
+        failed = true;
+      } else {
+        EXPECT_FALSE(line.empty());
+      }
+    }
+  }
+}
+
+// ---- simplification passes
+
+TEST(ToolSimplify, SinglePasses) {
+  const PrintCase cases[] = {
+      {"0+x", "X"},        {"x-0", "X"},           {"x*1", "X"},
+      {"1*x", "X"},        {"x/1", "X"},           {"x^1", "X"},
+      {"-(-x)", "X"},      {"x*0", "0"},           {"0*x", "0"},
+      {"0/x", "0"},        {"x-x", "0"},           {"x/x", "1"},
+      {"x^0", "1"},        {"0-x", "(-X)"},        {"x+x", "X*2"},
+      {"sin(x)+sin(x)", "sin(X)*2"},               {"x*x", "sqr(X)"},
+      {"(x+1)*(1+x)", "sqr((1+X))"},               {"x+(-y)", "(X-Y)"},
+      {"(-y)+x", "(X-Y)"}, {"x-(-y)", "(X+Y)"},    {"2*3+x", "(6+X)"},
+      {"2*(3*x)", "X*6"},  {"(x*2)*3", "6*X"},     {"x+(y+z)", "(Z+(X+Y))"},
+      {"(x+y)+z", "((Y+Z)+X)"},                    {"(2*x^1)*1", "X*2"},
+      {"2+x+3", "((X+3)+2)"},
+  };
+  for (const PrintCase& c : cases) {
+    ToolRun r = RunTool({"simplify", c.text});
+    EXPECT_EQ(r.status, 0) << c.text;
+    EXPECT_EQ(r.out, std::string(c.printed) + "\n") << c.text;
+  }
+}
+
+TEST(ToolSimplify, PassCount) {
+  EXPECT_EQ(RunTool({"simplify", "-n", "2", "2+x+3"}).out, "(5+X)\n");
+  EXPECT_EQ(RunTool({"simplify", "-n", "0", "2+x+3"}).out, "((2+X)+3)\n");
+  EXPECT_EQ(RunTool({"simplify", "-n", "x", "2+x+3"}).status, 1);
+}
+
+// ---- evaluation
+
+struct EvalCase {
+  std::vector<std::string> args;
+  const char* value;
+  bool divByZero;
+};
+
+TEST(ToolEval, Values) {
+  const EvalCase cases[] = {
+      {{"x^2", "x=2"}, "4", false},
+      {{"sqr(x)", "x=2"}, "4", false},
+      {{"-x^2", "x=2"}, "4", false},
+      {{"x min 1", "x=2"}, "1", false},
+      {{"x max 1", "x=2"}, "2", false},
+      {{"abs(-x)", "X=2"}, "2", false},
+      {{"log(100)"}, "2", false},
+      {{"0.1"}, "0.10000000000000001", false},
+      {{"1/3"}, "0.33333333333333331", false},
+      {{"a*x+b", "a=2", "x=3", "B=1"}, "7", false},
+      {{"a+x"}, "0", false},
+      {{"t", "t=-0.5"}, "-0.5", false},
+      {{"x", "x=1e-300"}, "1e-300", false},
+      {{"x", "x=0.3"}, "0.29999999999999999", false},
+      {{"7.9%2.5"}, "1", false},
+      {{"-7%2"}, "-1", false},
+      {{"40000%7"}, "0", false},
+      {{"x%3", "x=7.9"}, "1", false},
+      {{"x%3", "x=-7.9"}, "-1", false},
+      {{"2^3^2"}, "64", false},
+      {{"2^-1"}, "0.5", false},
+      {{"5/0"}, "50000000000", true},
+      {{"x/0", "x=0"}, "0", true},
+      {{"1/x", "x=0"}, "10000000000", true},  // the dividend times 1e10
+      {{"7%0"}, "7", true},
+      {{"x%0.5", "x=3.25"}, "3.25", true},
+  };
+  for (const EvalCase& c : cases) {
+    std::vector<std::string> args = {"eval"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun r = RunTool(args);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.value) + "\n");
+    EXPECT_EQ(r.err, c.divByZero ? "Warning: Div by zero\n" : "");
+  }
+}
+
+TEST(ToolEval, MathErrorsGiveTheTrapMessage) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"sqrt(-1)", "DOMAIN err, func. sqrt"},
+      {"ln(0)", "SING err, func. log"},
+      {"ln(-1)", "DOMAIN err, func. log"},
+      {"log(0)", "SING err, func. log10"},
+      {"log(-1)", "DOMAIN err, func. log10"},
+      {"arccos(2)", "DOMAIN err, func. acos"},
+      {"arcsin(-2)", "DOMAIN err, func. asin"},
+      {"exp(1000)", "O.F. err, func. exp"},
+      {"(-8)^(1/3)", "DOMAIN err, func. pow"},
+      {"0^(-1)", "SING err, func. pow"},
+      {"10^400", "O.F. err, func. pow"},
+      {"cos(10^19)", "TLOSS err, func. cos"},
+      {"sin(10^19)", "TLOSS err, func. sin"},
+      {"tan(-10^19)", "TLOSS err, func. tan"},
+      {"sqr(10^200)", "numeric overflow"},
+      {"10^200*10^200", "numeric overflow"},
+      {"10^308+10^308", "numeric overflow"},
+      {"-(10^308)-10^308", "numeric overflow"},
+      {"10^200/10^-200", "numeric overflow"},
+      {"1+sqrt(x-1)", "DOMAIN err, func. sqrt"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = RunTool({"eval", c.text});
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("Math Error: ") + c.message + "\n");
+  }
+}
+
+// Constant folding evaluates, so a derivative can meet a math error too.
+TEST(ToolDerive, MathErrorWhileFolding) {
+  ToolRun r = RunTool({"derive", "x*ln(-1)"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "Math Error: DOMAIN err, func. log\n");
+  EXPECT_EQ(r.out, "");
+}
+
+// ---- parse errors
+
+TEST(ToolParse, ErrorMessagesAndStatus) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "Wrong syntax"},         {"   ", "Wrong syntax"},          {"2(3)", "Wrong syntax"},
+      {"1+2(3)", "Wrong syntax"},   {"sin", "Param. expected"},       {"-", "Param. expected"},
+      {"2+*", "Param. expected"},   {"2*(", "Param. expected"},       {"+2", "One operand only"},
+      {"2*", "One operand only"},   {"sin x", "One operand only"},    {"2 3", "One operand only"},
+      {"2x", "One operand only"},   {"2e5", "One operand only"},      {"sqrtx", "One operand only"},
+      {"2 sin 3", "Two operand only"},                                {"2(3", "Two operand only"},
+      {"2)", "Mismatch paran."},    {"()", "Mismatch paran."},        {"((2)(3))", "Mismatch paran."},
+      {"(2", "Mismatch paran."},    {"abs(x", "Mismatch paran."},     {"xy", "Undefined token"},
+      {"pi", "Undefined token"},    {"arcsqr(x)", "Undefined token"}, {"TX", "Undefined token"},
+      {"x=1", "Undefined token"},   {"xmin 2", "Undefined token"},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"print", "eval", "derive", "simplify"}) {
+      if (std::string(command) == "eval" && std::string(c.text) == "x=1") continue;  // an assignment there
+      ToolRun r = RunTool({command, c.text});
+      SCOPED_TRACE(std::string(command) + " '" + c.text + "'");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, std::string(c.message) + "\n");
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+// Texts long enough to exhaust the engine's recursion are refused.
+TEST(ToolParse, OverlongTexts) {
+  std::string sum = "x";
+  while (sum.size() < 4096) sum += "+x";  // 4097 characters
+  ToolRun derive = RunTool({"derive"}, sum + "\nx\n");
+  EXPECT_EQ(derive.status, 2);
+  EXPECT_EQ(derive.out, "\n\n\n\nX\n1\n0\n0\n");
+  EXPECT_EQ(derive.err, "line 1: Text too long (more than 4096 characters)\n");
+  EXPECT_EQ(RunTool({"simplify", sum}).status, 2);
+  EXPECT_EQ(RunTool({"print", sum}).status, 0);  // reading back long derivatives
+  while (sum.size() <= 32768) sum += "+x";
+  ToolRun print = RunTool({"print", sum});
+  EXPECT_EQ(print.status, 2);
+  EXPECT_EQ(print.err, "Text too long (more than 32768 characters)\n");
+  EXPECT_EQ(RunTool({"eval", sum}).status, 2);
+}
+
+TEST(ToolParse, StackDepth) {
+  std::string deep97 = std::string(97, '(') + "x";
+  std::string deep98 = std::string(98, '(') + "x";
+  EXPECT_EQ(RunTool({"print", deep97}).err, "Mismatch paran.\n");
+  EXPECT_EQ(RunTool({"print", deep98}).err, "Stack O.F.\n");
+}
+
+// ---- standard input, line by line
+
+TEST(ToolLines, AnswersStayInStep) {
+  ToolRun r = RunTool({"print"}, "x+1\n2(3)\nsin(x)\r\n\nx^2");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "(X+1)\n\nsin(X)\n\nX^2\n");
+  EXPECT_EQ(r.err, "line 2: Wrong syntax\nline 4: Wrong syntax\n");
+}
+
+TEST(ToolLines, EvalKeepsTheGivenParametersForEveryLine) {
+  ToolRun r = RunTool({"eval", "x=3"}, "x*2\n1/0\nsqrt(-x)\nx\nxy\n");
+  EXPECT_EQ(r.status, 3);  // the first failure decides
+  EXPECT_EQ(r.out, "6\n10000000000\n\n3\n\n");
+  EXPECT_EQ(r.err, "line 2: Warning: Div by zero\nline 3: Math Error: DOMAIN err, func. sqrt\nline 5: Undefined token\n");
+}
+
+TEST(ToolLines, AFaultDoesNotDisarmTheNextLines) {
+  ToolRun r = RunTool({"eval"}, "sqr(10^200)\nsqr(10^200)\n1\n");
+  EXPECT_EQ(r.out, "\n\n1\n");
+  EXPECT_EQ(r.err, "line 1: Math Error: numeric overflow\nline 2: Math Error: numeric overflow\n");
+}
+
+TEST(ToolLines, DeriveAnswersFourLinesEach) {
+  ToolRun r = RunTool({"derive"}, "x^2\n)\nabs(x)\nx*ln(-1)\nsin(x)\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out,
+            "X^2\nX*2\n2\n0\n"
+            "\n\n\n\n"
+            "abs(X)\nNo derivative: ABS function.\n\n\n"
+            "X*ln((-1))\n\n\n\n"
+            "sin(X)\ncos(X)\n(-sin(X))\n(-cos(X))\n");
+  EXPECT_EQ(r.err, "line 2: Mismatch paran.\nline 4: Math Error: DOMAIN err, func. log\n");
+}
+
+TEST(ToolLines, EmptyInputIsNoText) {
+  ToolRun r = RunTool({"derive", "-p", "t"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+// ---- the command line
+
+TEST(ToolCommandLine, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"plot", "x"},
+      {"print", "x", "y"},
+      {"derive", "-p"},
+      {"derive", "-p", "xy", "x"},
+      {"derive", "-p", "1", "x"},
+      {"eval", "x", "x=abc"},
+      {"eval", "x", "x="},
+      {"eval", "x", "x=1y"},
+  };
+  for (const auto& args : cases) {
+    ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, 1) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("lumaplot-expr --help"), std::string::npos);
+  }
+}
+
+TEST(ToolCommandLine, Help) {
+  for (const char* arg : {"--help", "-h"}) {
+    ToolRun r = RunTool({arg});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"print", "eval", "derive", "simplify", "LETTER=VALUE", "-p LETTER", "standard input",
+                             "No derivative: "})
+      EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(RunTool({"derive", "--help"}).status, 0);
+  EXPECT_EQ(RunTool({"print", "-h"}).out, "(-H)\n");  // a text after the command
+}
+
+}  // namespace
