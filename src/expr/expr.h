@@ -86,6 +86,8 @@ ExprNode* ExprCopy(const ExprNode* tree);
 bool ExprEqual(const ExprNode* a, const ExprNode* b);
 bool ExprUsesParam(const ExprNode* tree, int n);
 void ExprSetParam(double value, int n);
+// Nodes allocated by ExprNewNode and not yet released: a hook for leak checks.
+std::size_t ExprLiveNodes();
 
 // ---- parser: upper-cases text in place
 ExprNode* ExprParse(char* text);
@@ -103,6 +105,8 @@ std::int16_t ExprTakeEvalError();
 // ---- simplifier: one pass; sets *changed when a rewrite fired
 ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 
-// ---- differentiation by parameter n
+// ---- differentiation by parameter n. A derivative whose unsimplified tree
+// would pass DerivNodeLimit nodes fails with DerivTooComplex.
+constexpr std::size_t DerivNodeLimit = 50000;
 ExprNode* ExprDerive(const ExprNode* tree, int n);
 std::int16_t ExprTakeDerivError();

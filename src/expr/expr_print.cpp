@@ -1,0 +1,144 @@
+// The printer: a tree as canonical text in the parser's syntax, with
+// parentheses by precedence and every sum and difference enclosed.
+//
+// Offers: ExprPrint.
+#include <cstdio>
+#include <cstring>
+
+#include "expr/expr.h"
+
+namespace {
+
+// A cut text ends with this, so that it reads as cut and never parses back.
+constexpr char CutMark[] = "...>";
+constexpr std::size_t CutMarkLength = sizeof CutMark - 1;
+
+struct PrintOut {
+  char* buffer;
+  std::size_t capacity;
+  std::size_t length;  // of the whole text, written or not
+};
+
+void Put(PrintOut& out, const char* text) {
+  for (; *text != 0; ++text, ++out.length)
+    if (out.length + 1 < out.capacity) out.buffer[out.length] = *text;
+}
+
+const char* FunctionName(std::int16_t code) {
+  switch (code) {
+    case OpAbs: return "abs(";
+    case OpArcCos: return "arccos(";
+    case OpArcSin: return "arcsin(";
+    case OpArcTan: return "arctan(";
+    case OpCos: return "cos(";
+    case OpExp: return "exp(";
+    case OpLn: return "ln(";
+    case OpLog: return "log(";
+    case OpSin: return "sin(";
+    case OpSqr: return "sqr(";
+    case OpSqrt: return "sqrt(";
+    case OpTan: return "tan(";
+    default: return nullptr;
+  }
+}
+
+const char* ProductSign(std::int16_t code) {
+  switch (code) {
+    case OpMult: return "*";
+    case OpDiv: return "/";
+    case OpMod: return "%";
+    case OpMin: return " min ";
+    case OpMax: return " max ";
+    default: return nullptr;
+  }
+}
+
+// Whether "(-" followed by the operand's text would read back as another
+// function: the text begins with a power (negation binds tighter than "^"),
+// or the operand is a MIN or MAX (negation binds tighter than they do).
+bool NegationNeedsParens(const ExprNode* operand) {
+  if (operand == nullptr) return false;
+  switch (operand->Code) {
+    case OpPower:
+    case OpMin:
+    case OpMax:
+      return true;
+    case OpMult:
+    case OpDiv:
+    case OpMod:
+      return operand->Left != nullptr && operand->Left->Code == OpPower;
+    default:
+      return false;
+  }
+}
+
+void PrintNode(PrintOut& out, const ExprNode* node, int level) {
+  if (node == nullptr) return;
+  if (const char* name = FunctionName(node->Code)) {
+    Put(out, name);
+    PrintNode(out, node->Right, 0);
+    Put(out, ")");
+    return;
+  }
+  if (const char* sign = ProductSign(node->Code)) {
+    if (level >= 1) Put(out, "(");
+    PrintNode(out, node->Left, 1);
+    Put(out, sign);
+    PrintNode(out, node->Right, 1);
+    if (level >= 1) Put(out, ")");
+    return;
+  }
+  switch (node->Code) {
+    case OpPlus:
+    case OpMinus:
+      Put(out, "(");
+      PrintNode(out, node->Left, 0);
+      Put(out, node->Code == OpPlus ? "+" : "-");
+      PrintNode(out, node->Right, 0);
+      Put(out, ")");
+      return;
+    case OpPower:
+      PrintNode(out, node->Left, 2);
+      Put(out, "^");
+      PrintNode(out, node->Right, 2);
+      return;
+    case OpNegate: {
+      const bool enclose = NegationNeedsParens(node->Right);
+      Put(out, enclose ? "(-(" : "(-");
+      PrintNode(out, node->Right, 0);
+      Put(out, enclose ? "))" : ")");
+      return;
+    }
+    case OpNumber: {
+      char number[40];
+      std::snprintf(number, sizeof number, "%g", node->Value);
+      Put(out, number);
+      return;
+    }
+    case OpParameter: {
+      const double v = node->Value;
+      const char letter[2] = {v >= 0 && v <= 25 ? static_cast<char>('A' + static_cast<int>(v)) : '?', 0};
+      Put(out, letter);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity) {
+  if (buffer == nullptr) capacity = 0;
+  PrintOut out{buffer, capacity, 0};
+  PrintNode(out, tree, 0);
+  if (capacity == 0) return out.length;
+  if (out.length < capacity) {
+    buffer[out.length] = 0;
+  } else if (capacity > CutMarkLength) {
+    std::memcpy(buffer + capacity - 1 - CutMarkLength, CutMark, CutMarkLength + 1);
+  } else {
+    buffer[0] = 0;
+  }
+  return out.length;
+}

@@ -1,0 +1,220 @@
+// Differentiation: the printed derivatives, the codes of constructs without a
+// rule, the bound on size, and release of everything on every way out.
+
+#include <cmath>
+
+#include "expr_test_util.h"
+
+namespace {
+
+using DeriveTest = ExprTest;
+
+// The printed derivatives of text by X, up to three levels; a level that
+// cannot be formed ends the list.
+std::vector<std::string> Derivatives(const char* text, int levels = 3, int n = ParamX) {
+  std::vector<std::string> printed;
+  ExprTree tree = Parse(text);
+  EXPECT_NE(tree, nullptr) << text;
+  for (int level = 0; level < levels && tree; ++level) {
+    tree = ExprOwn(ExprDerive(tree.get(), n));
+    if (tree) printed.push_back(Print(tree.get()));
+  }
+  return printed;
+}
+
+struct DerivCase {
+  const char* text;
+  std::vector<std::string> printed;
+};
+
+TEST_F(DeriveTest, DerivativesPrintAsExpected) {
+  const DerivCase cases[] = {
+      {"x^2", {"X*2", "2", "0"}},
+      {"x*x", {"X*2"}},
+      {"x+x", {"2"}},
+      {"x^3", {"X^2*3", "X*6", "6"}},
+      {"sin(x)", {"cos(X)", "(-sin(X))", "(-cos(X))"}},
+      {"cos(x)", {"(-sin(X))", "(-cos(X))", "sin(X)"}},
+      {"exp(x)", {"exp(X)", "exp(X)", "exp(X)"}},
+      {"ln(x)", {"1/X", "-1/sqr(X)"}},
+      {"1/x", {"-1/sqr(X)"}},
+      {"sqrt(x)", {"X^-0.5*0.5", "X^-1.5*-0.25"}},
+      {"log(x)", {"(1/X)*0.434294"}},
+      {"arctan(x)", {"(1+sqr(X))^-1"}},
+      {"arcsin(x)", {"(1-sqr(X))^-0.5"}},
+      {"arccos(x)", {"(-((1-sqr(X))^-0.5))"}},
+      {"7", {"0", "0", "0"}},
+  };
+  for (const DerivCase& c : cases) {
+    const int levels = static_cast<int>(c.printed.size());
+    EXPECT_EQ(Derivatives(c.text, levels), c.printed) << c.text;
+    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
+  }
+  EXPECT_EQ(Derivatives("x*t", 1), std::vector<std::string>{"T"});
+  EXPECT_EQ(Derivatives("x*t", 1, ParamT), std::vector<std::string>{"X"});
+}
+
+TEST_F(DeriveTest, TheDecimalLogarithmRuleUsesTheFullConstant) {
+  ExprTree tree = Parse("log(x)");
+  ExprTree d = ExprOwn(ExprDerive(tree.get(), ParamX));
+  EXPECT_EQ(EvalAt(d.get(), 1).value, std::log10(std::exp(1.0)));
+}
+
+TEST_F(DeriveTest, TheArccosDerivativeReadsBackAsItself) {
+  ExprTree tree = Parse("arccos(x)");
+  ExprTree d = ExprOwn(ExprDerive(tree.get(), ParamX));
+  ExprTree back = Parse(Print(d.get()));
+  for (double x : {-0.9, -0.3, 0.0, 0.5, 0.8}) {
+    const EvalOutcome expected = EvalAt(d.get(), x);
+    EXPECT_EQ(expected.mathType, 0) << x;
+    EXPECT_TRUE(SameOutcome(EvalAt(back.get(), x), expected)) << x;
+  }
+}
+
+TEST_F(DeriveTest, TheInputIsLeftAsItWas) {
+  ExprTree tree = Parse("x+(y+z)*x*(x*2)");
+  const std::string before = Dump(tree.get());
+  ExprTree d = ExprOwn(ExprDerive(tree.get(), ParamX));
+  EXPECT_NE(d, nullptr);
+  EXPECT_EQ(Dump(tree.get()), before);
+}
+
+struct FailCase {
+  const char* text;
+  int code;
+};
+
+TEST_F(DeriveTest, ConstructsWithoutARuleFailWithTheirCode) {
+  const FailCase cases[] = {
+      {"abs(x)", DerivAbs},
+      {"x min 1", DerivMin},
+      {"x max 1", DerivMax},
+      {"x%2", DerivMod},
+      {"2^x", DerivConstExponent},
+      {"x^-1", DerivConstExponent},
+      {"x^(1/2)", DerivConstExponent},
+      {"sin(abs(x))", DerivAbs},
+      {"abs(x min 1)", DerivAbs},  // no rule, so its operand is not walked
+      {"abs(x)+x min 1", DerivMin},
+      {"x min 1+abs(x)", DerivAbs},
+      {"abs(x)*(x min 1)", DerivAbs},  // a product takes b' before a'
+      {"(x min 1)/abs(x)", DerivMin},
+      {"(x min 1)^y", DerivConstExponent},  // the exponent is checked first
+      {"abs(2)", DerivAbs},  // even when constant
+  };
+  for (const FailCase& c : cases) {
+    ExprTree tree = Parse(c.text);
+    ASSERT_NE(tree, nullptr) << c.text;
+    EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr) << c.text;
+    EXPECT_EQ(ExprTakeDerivError(), c.code) << c.text;
+    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
+  }
+}
+
+TEST_F(DeriveTest, HigherDerivativesOfPowersWork) {
+  EXPECT_EQ(Derivatives("x^0.5", 3).size(), 3u);
+  EXPECT_EQ(ExprTakeDerivError(), 0);
+}
+
+TEST_F(DeriveTest, AbsentInputGivesAbsentResultAndNoCode) {
+  EXPECT_EQ(ExprDerive(nullptr, ParamX), nullptr);
+  EXPECT_EQ(ExprTakeDerivError(), 0);
+}
+
+TEST_F(DeriveTest, AStaleCodeDoesNotFailTheNextDerivative) {
+  ExprTree bad = Parse("abs(x)");
+  EXPECT_EQ(ExprDerive(bad.get(), ParamX), nullptr);
+  ExprTree good = Parse("x^2");
+  ExprTree d = ExprOwn(ExprDerive(good.get(), ParamX));
+  EXPECT_EQ(Print(d.get()), "X*2");
+  EXPECT_EQ(ExprTakeDerivError(), DerivAbs);
+}
+
+// Folding during the simplification of a derivative evaluates constant
+// subtrees; a math error or fault there leaves ExprDerive by a throw.
+TEST_F(DeriveTest, AFailingFoldReleasesEverythingBuilt) {
+  struct ThrowCase {
+    std::string text;
+    const char* name;
+    int fault;
+  };
+  const ThrowCase cases[] = {
+      {"arcsin(2+0*x)", "pow", 0},  // (1-sqr(2))^-0.5 once 0*X is gone
+      {"x*ln(0-1)", "log", 0},
+      {"sin(x)*arccos(2)", "acos", 0},
+      {"x*sqr(1" + std::string(200, '0') + ")", "", FpFaultOverflow},
+  };
+  for (const ThrowCase& c : cases) {
+    ExprTree tree = Parse(c.text);
+    ASSERT_NE(tree, nullptr) << c.text;
+    const std::size_t live = ExprLiveNodes();
+    InstallThrowingHandlers();
+    try {
+      ExprTree d = ExprOwn(ExprDerive(tree.get(), ParamX));
+      ADD_FAILURE() << c.text << " gave " << Print(d.get());
+    } catch (const MathLibFailure& e) {
+      EXPECT_EQ(e.name, c.name) << c.text;
+    } catch (const FpuFailure& e) {
+      EXPECT_EQ(e.code, c.fault) << c.text;
+    }
+    EXPECT_EQ(ExprLiveNodes(), live) << c.text;
+  }
+}
+
+std::string Repeat(const std::string& piece, const std::string& glue, int count) {
+  std::string text = piece;
+  for (int i = 1; i < count; ++i) text += glue + piece;
+  return text;
+}
+
+TEST_F(DeriveTest, ADerivativeTooLargeFailsWithItsOwnCode) {
+  const std::string product = Repeat("x", "*", 400);
+  ExprTree tree = Parse(product);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr);
+  EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
+}
+
+// Texts the line editor accepts (up to 1023 characters) built to make
+// derivatives grow: each yields its three derivatives or fails as too complex,
+// and what it yields stays within the bound.
+TEST_F(DeriveTest, AdversarialTextsStayBounded) {
+  const std::string nested = [] {
+    std::string t = "x";
+    for (int i = 0; i < 48; ++i) t = (i % 2 ? "sin(" : "exp(") + t + ")";
+    return t;
+  }();
+  const std::string texts[] = {
+      Repeat("x", "*", 511),
+      Repeat("x", "*", 40),
+      Repeat("x", "+", 511),
+      Repeat("sin(x)", "*", 146),
+      Repeat("sin(x)", "/", 146),
+      Repeat("x", "/", 511),
+      Repeat("x^3", "*", 255),
+      "x" + Repeat("^3", "", 510),
+      nested,
+      Repeat("arctan(x)/sqrt(x+1)", "*", 50),
+      Repeat("tan(x)", "^3*", 113),
+  };
+  for (const std::string& text : texts) {
+    ASSERT_LE(text.size(), 1023u);
+    ExprTree tree = Parse(text);
+    ASSERT_NE(tree, nullptr) << text.substr(0, 40);
+    int level = 0;
+    for (; level < 3 && tree; ++level) {
+      tree = ExprOwn(ExprDerive(tree.get(), ParamX));
+      if (tree) {
+        EXPECT_LE(ExprNodeCount(tree.get()), DerivNodeLimit);
+      }
+    }
+    const std::int16_t code = ExprTakeDerivError();
+    if (tree == nullptr) {
+      EXPECT_EQ(code, DerivTooComplex) << text.substr(0, 40) << " at level " << level;
+    } else {
+      EXPECT_EQ(code, 0);
+    }
+  }
+}
+
+}  // namespace

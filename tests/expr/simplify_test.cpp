@@ -1,0 +1,135 @@
+// The simplifier: single passes, the flag, reordering in place, folding, and
+// release of everything when folding is interrupted.
+#include "expr_test_util.h"
+
+namespace {
+
+using SimplifyTest = ExprTest;
+
+enum FlagExpect { FlagDown, FlagUp };
+
+struct PassCase {
+  const char* text;
+  const char* once;
+  FlagExpect flag;
+};
+
+TEST_F(SimplifyTest, OnePassRewritesAsTheTableSays) {
+  const PassCase cases[] = {
+      {"0+x", "X", FlagUp},
+      {"x-0", "X", FlagUp},
+      {"x*1", "X", FlagUp},
+      {"1*x", "X", FlagUp},
+      {"x/1", "X", FlagUp},
+      {"x^1", "X", FlagUp},
+      {"-(-x)", "X", FlagUp},
+      {"x*0", "0", FlagUp},
+      {"0*x", "0", FlagUp},
+      {"0/x", "0", FlagUp},
+      {"x-x", "0", FlagUp},
+      {"x/x", "1", FlagUp},
+      {"x^0", "1", FlagUp},
+      {"0-x", "(-X)", FlagUp},
+      {"x+x", "X*2", FlagUp},
+      {"sin(x)+sin(x)", "sin(X)*2", FlagUp},
+      {"x*x", "sqr(X)", FlagUp},
+      {"(x+1)*(1+x)", "sqr((1+X))", FlagUp},
+      {"x+(-y)", "(X-Y)", FlagUp},
+      {"(-y)+x", "(X-Y)", FlagUp},
+      {"x-(-y)", "(X+Y)", FlagUp},
+      {"2*3+x", "(6+X)", FlagUp},
+      {"2*(3*x)", "X*6", FlagUp},
+      {"(x*2)*3", "6*X", FlagUp},
+      {"x+(y+z)", "(Z+(X+Y))", FlagDown},
+      {"(x+y)+z", "((Y+Z)+X)", FlagDown},
+      {"(2*x^1)*1", "X*2", FlagUp},
+      {"2+x+3", "((X+3)+2)", FlagDown},
+      {"sin(x)%2 min 3", "(sin(X)%2) min 3", FlagDown},
+      {"x max y-x", "(X max Y-X)", FlagDown},
+      {"sin(x*1)", "sin(X)", FlagUp},
+      {"2^3", "8", FlagUp},
+      {"sqrt(4)*x", "2*X", FlagUp},
+      {"1/(-x)", "1/(-X)", FlagDown},
+  };
+  for (const PassCase& c : cases) {
+    ExprTree tree = Parse(c.text);
+    ASSERT_NE(tree, nullptr) << c.text;
+    bool changed = false;
+    ExprTree once = ExprOwn(ExprSimplify(tree.get(), &changed));
+    EXPECT_EQ(Print(once.get()), c.once) << c.text;
+    EXPECT_EQ(changed, c.flag == FlagUp) << c.text;
+  }
+}
+
+TEST_F(SimplifyTest, TheFlagIsOnlyEverRaised) {
+  ExprTree tree = Parse("x+y");
+  bool changed = true;
+  ExprTree once = ExprOwn(ExprSimplify(tree.get(), &changed));
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(SimplifyTest, ReorderingBringsConstantsTogetherInTheNextPass) {
+  ExprTree tree = Parse("2+x+3");
+  bool changed = false;
+  ExprTree first = ExprOwn(ExprSimplify(tree.get(), &changed));
+  EXPECT_EQ(Print(first.get()), "((X+3)+2)");
+  EXPECT_FALSE(changed);
+  ExprTree second = ExprOwn(ExprSimplify(first.get(), &changed));
+  EXPECT_EQ(Print(second.get()), "(5+X)");
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(SimplifyTest, TheInputIsReorderedInPlaceAndSharesNoNodeWithTheResult) {
+  ExprTree tree = Parse("x+(y+z)");
+  const ExprNode* root = tree.get();
+  ExprTree once = ExprOwn(ExprSimplify(tree.get(), nullptr));
+  EXPECT_EQ(tree.get(), root);
+  EXPECT_EQ(Print(tree.get()), "(Z+(X+Y))");
+  tree.reset();  // the result stands on its own
+  EXPECT_EQ(Print(once.get()), "(Z+(X+Y))");
+}
+
+TEST_F(SimplifyTest, FoldingADivisionByZeroLeavesItPending) {
+  ExprTree tree = Parse("x*(1/0)");
+  ExprTree once = ExprOwn(ExprSimplify(tree.get(), nullptr));
+  EXPECT_EQ(Print(once.get()), "X*1e+10");
+  EXPECT_EQ(ExprTakeEvalError(), EvalDivByZero);
+}
+
+TEST_F(SimplifyTest, AFoldThatFailsReleasesEverythingBuilt) {
+  struct FailCase {
+    std::string text;
+    const char* name;
+    int fault;
+  };
+  // The failing constant stands on the left, so that the right operand is
+  // already built when the fold fails.
+  const FailCase cases[] = {
+      {"x*(1-sqr(2))^-0.5+sin(x)*2", "pow", 0},
+      {"(x+1)*ln(0-1)-sqr(x)", "log", 0},
+      {"x*sqr(1" + std::string(200, '0') + ")+x/y", "", FpFaultOverflow},
+  };
+  for (const FailCase& c : cases) {
+    ExprTree tree = Parse(c.text);
+    ASSERT_NE(tree, nullptr) << c.text;
+    const std::size_t live = ExprLiveNodes();
+    InstallThrowingHandlers();
+    try {
+      ExprTree once = ExprOwn(ExprSimplify(tree.get(), nullptr));
+      ADD_FAILURE() << c.text << " folded to " << Print(once.get());
+    } catch (const MathLibFailure& e) {
+      EXPECT_EQ(e.name, c.name) << c.text;
+    } catch (const FpuFailure& e) {
+      EXPECT_EQ(c.fault, e.code) << c.text;
+    }
+    EXPECT_EQ(ExprLiveNodes(), live) << c.text;
+  }
+}
+
+TEST_F(SimplifyTest, AbsentTreeStaysAbsent) {
+  bool changed = false;
+  EXPECT_EQ(ExprSimplify(nullptr, &changed), nullptr);
+  EXPECT_FALSE(changed);
+}
+
+}  // namespace

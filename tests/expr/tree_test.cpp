@@ -1,0 +1,84 @@
+// Trees: equality, parameter search, copying, parameter values.
+#include <set>
+
+#include "expr_test_util.h"
+
+namespace {
+
+using TreeTest = ExprTest;
+
+struct EqualCase {
+  const char* a;
+  const char* b;
+  bool equal;
+};
+
+TEST_F(TreeTest, EqualityIsStructuralAndCommutativeWhereTheOperatorIs) {
+  const EqualCase cases[] = {
+      {"x+2", "2+x", true},        {"x-2", "2-x", false},       {"x min 2", "2 min x", true},
+      {"x max 2", "2 max x", true}, {"x*2", "2*x", true},        {"x/2", "2/x", false},
+      {"x%2", "2%x", false},       {"x^2", "2^x", false},       {"x+2", "x*2", false},
+      {"2", "2", true},            {"2", "2.0000001", false},   {"x", "x", true},
+      {"x", "y", false},           {"23", "x", false},  // same Value, number against letter
+      {"sin(x)", "sin(x)", true},  {"sin(x)", "cos(x)", false}, {"-x", "-x", true},
+      {"-x", "x", false},          {"(x+1)*(1+x)", "(1+x)*(x+1)", true},
+      {"(x-1)*2", "2*(1-x)", false},
+  };
+  for (const EqualCase& c : cases) {
+    ExprTree a = Parse(c.a);
+    ExprTree b = Parse(c.b);
+    ASSERT_TRUE(a && b) << c.a << " / " << c.b;
+    EXPECT_EQ(ExprEqual(a.get(), b.get()), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(ExprEqual(b.get(), a.get()), c.equal) << c.b << " / " << c.a;
+  }
+  ExprTree x = Parse("x");
+  EXPECT_TRUE(ExprEqual(nullptr, nullptr));
+  EXPECT_FALSE(ExprEqual(x.get(), nullptr));
+  EXPECT_FALSE(ExprEqual(nullptr, x.get()));
+}
+
+TEST_F(TreeTest, UsesParamFindsTheLetterAskedFor) {
+  ExprTree tree = Parse("x*sin(t)");
+  EXPECT_TRUE(ExprUsesParam(tree.get(), ParamX));
+  EXPECT_TRUE(ExprUsesParam(tree.get(), ParamT));
+  EXPECT_FALSE(ExprUsesParam(tree.get(), 0));
+  EXPECT_TRUE(ExprUsesParam(tree.get(), -1));
+  ExprTree constant = Parse("2+3");
+  EXPECT_FALSE(ExprUsesParam(constant.get(), -1));
+  ExprTree deep = Parse("-(1+2*abs(3 min a))");
+  EXPECT_TRUE(ExprUsesParam(deep.get(), 0));
+  EXPECT_FALSE(ExprUsesParam(deep.get(), 1));
+  EXPECT_FALSE(ExprUsesParam(nullptr, -1));
+}
+
+void CollectNodes(const ExprNode* tree, std::set<const ExprNode*>& nodes) {
+  if (tree == nullptr) return;
+  nodes.insert(tree);
+  CollectNodes(tree->Left, nodes);
+  CollectNodes(tree->Right, nodes);
+}
+
+TEST_F(TreeTest, CopyIsDeepAndIndependent) {
+  ExprTree original = Parse("arctan(x)/sqrt(x+1) - -2^y min 3");
+  const std::string printed = Print(original.get());
+  ExprTree copy = ExprCopyOwned(original.get());
+  EXPECT_TRUE(ExprEqual(original.get(), copy.get()));
+  EXPECT_EQ(Dump(copy.get()), Dump(original.get()));
+  std::set<const ExprNode*> a, b;
+  CollectNodes(original.get(), a);
+  CollectNodes(copy.get(), b);
+  for (const ExprNode* node : b) EXPECT_EQ(a.count(node), 0u);
+  original.reset();
+  EXPECT_EQ(Print(copy.get()), printed);
+  EXPECT_EQ(ExprCopy(nullptr), nullptr);
+  ExprFree(nullptr);
+}
+
+TEST_F(TreeTest, SetParamIgnoresNumbersOutsideTheAlphabet) {
+  for (int i = 0; i < 26; ++i) ExprSetParam(i + 0.5, i);
+  ExprSetParam(99, 26);
+  ExprSetParam(99, -1);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(ParamValues[i], i + 0.5) << i;
+}
+
+}  // namespace
