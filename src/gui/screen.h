@@ -8,7 +8,7 @@
 // GraphicsInit, GraphicsClose, SetDrawColor, WorldMoveTo, WorldLineTo, WorldText,
 // SelectWindow, SelectMenuWindow, SelectGraphWindow, ClearWindow,
 // ClearMenuWindow, ClearGraphWindow, DrawWindowBorder, DrawOpeningScreen,
-// WorldToPixel, PixelToWorld.
+// WorldToPixel, PixelToWorld, SelectFullScreen, RestoreViewport.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,14 @@ void ClearGraphWindow();
 void DrawWindowBorder(const ViewWindow& w);
 void DrawOpeningScreen();
 
-// The mapping between world points and screen pixels.
+// The mapping between world points and screen pixels (columns and rows are
+// 16-bit: a point far off the screen saturates).
 void WorldToPixel(double x, double y, int* column, int* row);
 void PixelToWorld(int px, int py, double* x, double* y);
+
+// The whole screen as the viewport, without clipping.
+void SelectFullScreen();
+// A viewport saved with getviewsettings made current again, with ViewLeft and
+// ViewTop.
+struct viewporttype;
+void RestoreViewport(const viewporttype& saved);

@@ -2,7 +2,7 @@
 // settings, and the one orderly way out.
 //
 // Offers: FunctionKind, FunctionSet, the settings, ExitProgram,
-// UpdateDerivativeCaptions, MainMenu, VersionBanner.
+// UpdateDerivativeCaptions, MainMenu, VersionBanner, ShellWaitKey.
 #pragma once
 
 #include <cstdint>
@@ -46,3 +46,7 @@ extern MenuEntry MainMenu[10];
 [[noreturn]] void ExitProgram(int code);
 
 void UpdateDerivativeCaptions(MenuEntry* menu, const Bool16* flags);
+
+// Waits for one key press (an extended key is taken whole); returns at once
+// when no key can come.
+void ShellWaitKey();

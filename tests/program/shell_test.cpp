@@ -1,0 +1,271 @@
+// The program's start-up, main menu loop and way out, through the real program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/screen.h"
+#include "harness/harness.h"
+#include "machine/dos/dos.h"
+#include "shell/lumaplot.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int AdapterCga = 1;
+constexpr int AdapterVga = 9;
+
+Scenario Program(const std::string& script, int adapter = AdapterVga) {
+  Scenario s;
+  s.files = {{"lumaplot.CFG", "; defaults\n"}};
+  s.path = "";
+  s.host.machine.adapter = adapter;
+  s.host.script = script;
+  s.entry = LumaplotMain;
+  return s;
+}
+
+// The one place where the text stands on the screen.
+TextHit Only(const Screen& screen, const std::string& text) {
+  const std::vector<TextHit> hits = FindText(screen, text);
+  EXPECT_EQ(hits.size(), 1u) << "\"" << text << "\" found " << hits.size() << " times";
+  return hits.empty() ? TextHit{-1, -1, -1} : hits.front();
+}
+
+// The colour of the first ink left of a text, on the row through its middle.
+int ColourLeftOf(const Screen& screen, const TextHit& hit) {
+  for (int x = hit.x - 1; x >= 0; --x)
+    if (screen.At(x, hit.y + 3) != 0) return screen.At(x, hit.y + 3);
+  return -1;
+}
+
+// Keys that move the pointer from where the program starts it to (x, y), then pick.
+std::string PointerTo(const Screen& screen, int x, int y) {
+  int px = (screen.width - 1) / 2;
+  int py = (screen.height - 1) / 2;
+  std::string keys;
+  for (; x - px >= 10; px += 10) keys += "'6' ";
+  for (; px - x >= 10; px -= 10) keys += "'4' ";
+  for (; y - py >= 10; py += 10) keys += "'2' ";
+  for (; py - y >= 10; py -= 10) keys += "'8' ";
+  for (; px < x; ++px) keys += "right ";
+  for (; px > x; --px) keys += "left ";
+  for (; py < y; ++py) keys += "down ";
+  for (; py > y; --py) keys += "up ";
+  return keys + "ret ";
+}
+
+// Where a main menu row is, read from a first run.
+TextHit MainMenuRow(const std::string& text) {
+  const Outcome o = RunScenario(Program("alt:q"));
+  return Only(o.screen, text);
+}
+
+TEST(MainMenu, ShownWithItsColoursOnVgaAndFoldedOnCga) {
+  // CGA runs in its two-colour mode: every colour but the background folds onto 1.
+  struct Row {
+    const char* text;
+    int vga, cga;
+  };
+  const Row rows[] = {
+      {"Function Drawing", 14, 1}, {"Get Function", 5, 1}, {"First Der. OFF", 4, 1}, {"Second Der. OFF", 2, 1},
+      {"Third Der. OFF", 14, 1},   {"Set Scale", 3, 1},    {"Redraw", 3, 1},         {"Help", 3, 1},
+      {"Exit", 1, 1},
+  };
+  for (const int adapter : {AdapterVga, AdapterCga}) {
+    SCOPED_TRACE(adapter == AdapterVga ? "VGA" : "CGA");
+    const Outcome o = RunScenario(Program("alt:q", adapter));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.screen.height, adapter == AdapterVga ? 350 : 200);
+    EXPECT_EQ(o.err, "");
+    int previousY = -1;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.text);
+      const TextHit hit = Only(o.screen, row.text);
+      EXPECT_EQ(hit.color, adapter == AdapterVga ? row.vga : row.cga);
+      EXPECT_GT(hit.y, previousY) << "rows out of order";
+      EXPECT_GT(hit.x, o.screen.width / 2) << "not in the menu window";
+      EXPECT_EQ(ColourLeftOf(o.screen, hit), adapter == AdapterVga ? 4 : 1) << "frame colour";
+      previousY = hit.y;
+    }
+  }
+}
+
+TEST(MainMenu, DerivativeRowsToggleTheirCaptions) {
+  const TextHit second = MainMenuRow("Second Der. OFF");
+  ASSERT_GE(second.x, 0);
+  const Outcome first = RunScenario(Program("alt:q"));
+  const std::string pickSecond = PointerTo(first.screen, second.x + 20, second.y + 4);
+
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* captions[3];
+  };
+  const Case cases[] = {
+      {"none", "", {"First Der. OFF", "Second Der. OFF", "Third Der. OFF"}},
+      {"first on", "'f' ", {"First Der. ON", "Second Der. OFF", "Third Der. OFF"}},
+      {"first on and off again", "'F' 'f' ", {"First Der. OFF", "Second Der. OFF", "Third Der. OFF"}},
+      {"third on", "'t' ", {"First Der. OFF", "Second Der. OFF", "Third Der. ON"}},
+      {"second by the pointer", pickSecond, {"First Der. OFF", "Second Der. ON", "Third Der. OFF"}},
+      {"second on and off", pickSecond + "ret ", {"First Der. OFF", "Second Der. OFF", "Third Der. OFF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The pointer moves off the menu before the end, so that it hides no caption.
+    const Outcome o = RunScenario(Program(c.script + "'4444444444444444' alt:q"));
+    EXPECT_EQ(o.status, 0);
+    const int colours[3] = {4, 2, 14};
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(Only(o.screen, c.captions[d]).color, colours[d]) << c.captions[d];
+  }
+}
+
+TEST(MainMenu, AmbiguousHotKeyBeepsTwiceAndChoosesNothing) {
+  const Outcome o = RunScenario(Program("'s' alt:q"));
+  EXPECT_EQ(o.status, 0);
+  ASSERT_EQ(o.tones.size(), 2u);
+  EXPECT_EQ(o.tones[0].hz, 2000);
+  EXPECT_EQ(o.tones[0].durationMs, 100u);
+  EXPECT_EQ(o.tones[1].hz, 500);
+  EXPECT_EQ(o.tones[1].durationMs, 100u);
+  EXPECT_EQ(o.tones[1].startMs, o.tones[0].startMs + 100);
+  EXPECT_EQ(Only(o.screen, "Second Der. OFF").color, 2);
+  EXPECT_FALSE(FindText(o.screen, "Set Scale").empty());
+}
+
+TEST(MainMenu, ExitAsksFirst) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int status;
+    bool menuAtEnd;
+  };
+  const Case cases[] = {
+      {"confirmed", "'e' 'y'", 0, false},
+      {"confirmed in capitals", "'E' 'Y'", 0, false},
+      {"declined: the menu is back and the program waits", "'e' 'n'", HeadlessScriptExhausted, true},
+      {"Alt-Q at the question", "'e' alt:q", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = RunScenario(Program(c.script));
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(!FindText(o.screen, "Function Drawing").empty(), c.menuAtEnd);
+    EXPECT_EQ(o.graphicsOpen, c.status != 0);
+  }
+  // The question itself, as it stands before the answer.
+  const Outcome asked = RunScenario(Program("'e'"));
+  EXPECT_EQ(asked.status, HeadlessScriptExhausted);
+  EXPECT_FALSE(FindText(asked.screen, "Exit Program").empty());
+  EXPECT_FALSE(FindText(asked.screen, "Yes").empty());
+  EXPECT_FALSE(FindText(asked.screen, "No").empty());
+
+  const Outcome declined = RunScenario(Program("'f' 'e' 'n'"));
+  EXPECT_FALSE(FindText(declined.screen, "First Der. ON").empty());
+}
+
+TEST(MainMenu, EndsAtOnceOnAltQAndOnClosingTheWindow) {
+  for (const char* script : {"alt:q", "alt:Q", "'66' close"}) {
+    SCOPED_TRACE(script);
+    Scenario s = Program(script);
+    s.files = {{"start/lumaplot.CFG", ""}};
+    s.cwd = "start";
+    const Outcome o = RunScenario(s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(o.graphicsOpen);
+    EXPECT_EQ(o.finalCwd, o.dir + "/start");
+  }
+}
+
+TEST(StartUp, MouseThatCannotBeInstalledIsReportedAndLeftOut) {
+  // A left click on "Exit" would ask "Exit Program" if the mouse were in use.
+  const TextHit exitRow = MainMenuRow("Exit");
+  ASSERT_GE(exitRow.x, 0);
+  const std::string click = "mouse:" + std::to_string(exitRow.x + 8) + "," + std::to_string(exitRow.y + 4) + ",1 ";
+
+  struct Case {
+    const char* name;
+    std::vector<int> occupied;
+    bool driver;
+    std::string config;
+    std::string err;
+    bool mouseUsed;
+  };
+  const Case cases[] = {
+      {"a free vector: the mouse works", {}, true, "", "", true},
+      {"only 66h free", {0x60, 0x61, 0x62, 0x63, 0x64, 0x65}, true, "", "", true},
+      {"all vectors in use",
+       {0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66},
+       true,
+       "",
+       "\nMouse Install: All interrupts in use (0x60..0x66)\n\n\n\tPress any key to continue:",
+       false},
+      {"configured on without a driver", {}, false, "Mouse True\n",
+       "\nMouse Install: No mouse driver present\n\n\n\tPress any key to continue:", false},
+      {"no driver, not configured", {}, false, "", "", false},
+      {"configured off", {}, true, "Mouse False\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s = Program((c.err.empty() ? "" : "sp ") + click + "alt:q");
+    s.files["lumaplot.CFG"] = c.config;
+    s.host.machine.occupiedVectors = c.occupied;
+    s.host.machine.mouseDriver = c.driver;
+    const Outcome o = RunScenario(s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(!FindText(o.screen, "Exit Program").empty(), c.mouseUsed);
+    if (!c.mouseUsed) {
+      EXPECT_FALSE(FindText(o.screen, "Function Drawing").empty());
+    }
+  }
+}
+
+// Standard output written before graphics start is kept; nothing written while
+// graphics is open reaches it.
+int PrintThenRun(int argc, char** argv) {
+  std::printf("before graphics\n");
+  return LumaplotMain(argc, argv);
+}
+
+// ExitProgram's own work: the start directory back, graphics closed, the code.
+int LeaveFromElsewhere(int, char**) {
+  StartDirectory = DosGetCurrentDirectory();
+  GraphicsInit();
+  std::printf("while diverted\n");
+  std::fflush(stdout);
+  DosSetCurrentDirectory("..");
+  ExitProgram(7);
+}
+
+TEST(ExitProgram, GivesBackStandardOutputAndTheStartDirectory) {
+  Scenario s = Program("'e' 'y'");
+  s.files = {{"start/lumaplot.CFG", ""}};
+  s.cwd = "start";
+  s.entry = PrintThenRun;
+  const Outcome o = RunScenario(s);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "before graphics\n");
+  EXPECT_EQ(o.finalCwd, o.dir + "/start");
+}
+
+TEST(ExitProgram, RestoresTheStartDirectoryOfAnyLength) {
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += (i ? "/" : "") + std::string(30, static_cast<char>('a' + i));
+  for (const std::string& start : {std::string("start"), deep}) {
+    SCOPED_TRACE(start.size());
+    Scenario s = Program("");
+    s.files[start + "/.keep"] = "";
+    s.cwd = start;
+    s.entry = LeaveFromElsewhere;
+    const Outcome o = RunScenario(s);
+    EXPECT_EQ(o.status, 7);
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(o.graphicsOpen);
+    EXPECT_EQ(o.finalCwd, o.dir + "/" + start);
+  }
+}
+
+}  // namespace
