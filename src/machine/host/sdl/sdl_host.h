@@ -1,8 +1,26 @@
 // The window host: the emulated PC shown in an SDL2 window titled "Lumaplot".
 //
-// Offers: SdlHostStart.
+// The machine has a VGA adapter, the mouse driver and DOS 5. Until graphics opens
+// (and after it closes) the console's keyboard is the terminal; while it is open,
+// the window: its keys, its mouse, and its close button, which is a break
+// (DosRequestBreak). F12 saves the picture as lumaplot-NNN.png in the current
+// directory. The speaker plays through SDL audio where there is a device.
+//
+// Offers: SdlHostStart, and for tests SdlWindow and SdlReadBack.
 #pragma once
+
+#include <vector>
+
+#include "machine/host/host.h"
+
+struct SDL_Window;
 
 // Builds the machine on the window host (a VGA adapter, the mouse driver, the
 // terminal as the console until graphics opens). Call once, first thing in main.
 void SdlHostStart();
+
+// The open window, or null.
+SDL_Window* SdlWindow();
+// Draws the window's picture as it is shown and reads it back from the renderer,
+// row after row; false when no window is open or the renderer cannot be read.
+bool SdlReadBack(std::vector<HostRgb>& pixels, int& width, int& height);

@@ -1,0 +1,125 @@
+// Keyboard translation and the picture's place in the window.
+#include "machine/host/sdl/sdl_input.h"
+
+#include <algorithm>
+
+#include "machine/console/console.h"
+
+namespace {
+
+// Alt as the PC knows it; AltGr (which SDL reports as MODE, or as Ctrl with Alt)
+// is for typing characters and is left to the text input.
+bool AltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0 && (mod & (KMOD_CTRL | KMOD_MODE)) == 0; }
+
+// The PC scan code of an extended key, 0 for any other key.
+std::uint8_t ExtendedScan(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_HOME: return ScanHome;
+    case SDLK_UP: return ScanUp;
+    case SDLK_PAGEUP: return ScanPgUp;
+    case SDLK_LEFT: return ScanLeft;
+    case SDLK_RIGHT: return ScanRight;
+    case SDLK_END: return ScanEnd;
+    case SDLK_DOWN: return ScanDown;
+    case SDLK_PAGEDOWN: return ScanPgDn;
+    case SDLK_INSERT: return ScanIns;
+    case SDLK_DELETE: return ScanDel;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<std::uint8_t>(ScanF1 + (key - SDLK_F1));
+  return 0;
+}
+
+// The control characters that have keys of their own; 0 for other keys.
+std::uint8_t ControlChar(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN: return 13;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_TAB: return 9;
+    default: return 0;
+  }
+}
+
+void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
+  state.swallowText = false;
+  const SDL_Scancode code = e.keysym.scancode;
+  const SDL_Keycode key = e.keysym.sym;
+  const Uint16 mod = e.keysym.mod;
+
+  // The keypad by its physical keys: digits whatever the num-lock state, Enter as
+  // Return; its other keys type their characters through the text input.
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) {
+    const char digit = code == SDL_SCANCODE_KP_0 ? '0' : static_cast<char>('1' + (code - SDL_SCANCODE_KP_1));
+    out.keys.push_back(SdlPcKey{static_cast<std::uint8_t>(digit), 0});
+    state.swallowText = true;
+    return;
+  }
+  if (code == SDL_SCANCODE_KP_ENTER) {
+    out.keys.push_back(SdlPcKey{13, 0});
+    return;
+  }
+  if (code >= SDL_SCANCODE_KP_DIVIDE && code <= SDL_SCANCODE_KP_PERIOD) return;
+
+  if (key == SDLK_F12) {
+    out.screenshot = true;
+    return;
+  }
+  if (const std::uint8_t scan = ExtendedScan(key); scan != 0) {
+    out.keys.push_back(SdlPcKey{0, scan});
+    return;
+  }
+  if (AltHeld(mod)) {
+    // Alt combinations never type a character; Alt with a letter is 0 and the letter's scan code.
+    state.swallowText = true;
+    if (key >= SDLK_a && key <= SDLK_z) out.keys.push_back(SdlPcKey{0, ConLetterScan(static_cast<char>(key))});
+    return;
+  }
+  if (const std::uint8_t c = ControlChar(key); c != 0) out.keys.push_back(SdlPcKey{c, 0});
+}
+
+void Text(SdlKeyboard& state, const char* text, SdlKeyInput& out) {
+  if (state.swallowText) {
+    state.swallowText = false;
+    return;
+  }
+  // Printable ASCII only: the PC's keyboard has nothing else to give; any byte of
+  // a longer UTF-8 character lies outside that range.
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 32 && c <= 126) out.keys.push_back(SdlPcKey{c, 0});
+  }
+}
+
+}  // namespace
+
+void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInput& out) {
+  switch (event.type) {
+    case SDL_KEYDOWN: KeyDown(state, event.key, out); break;
+    case SDL_KEYUP: state.swallowText = false; break;
+    case SDL_TEXTINPUT: Text(state, event.text.text, out); break;
+    default: break;
+  }
+}
+
+SDL_Rect SdlPictureRect(int width, int height) {
+  const long w = std::max(width, 0), h = std::max(height, 0);
+  SDL_Rect r{0, 0, static_cast<int>(w), static_cast<int>(h)};
+  if (w * 3 > h * 4) {
+    r.w = static_cast<int>((h * 4 + 1) / 3);  // nearest, and never wider than the area
+  } else {
+    r.h = static_cast<int>((w * 3 + 2) / 4);
+  }
+  r.x = static_cast<int>((w - r.w) / 2);
+  r.y = static_cast<int>((h - r.h) / 2);
+  return r;
+}
+
+void SdlPointerFraction(const SDL_Rect& picture, int x, int y, double& fx, double& fy) {
+  auto fraction = [](int p, int start, int length) {
+    if (length <= 0) return 0.0;
+    return std::clamp((p - start + 0.5) / length, 0.0, 1.0);
+  };
+  fx = fraction(x, picture.x, picture.w);
+  fy = fraction(y, picture.y, picture.h);
+}

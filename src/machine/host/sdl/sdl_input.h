@@ -1,0 +1,43 @@
+// The window's input as the PC sees it: keyboard events translated into PC keys,
+// and the place of the shown picture in the window (a 4:3 screen, letterboxed),
+// which the mouse is measured against.
+//
+// Characters come from SDL's text input, so that shifted keys and keyboard layouts
+// give what is printed on them; key-down events give the rest. A key that makes
+// its own PC key from its key-down (a keypad digit, an Alt combination) swallows
+// the text event that may follow it, so it never arrives twice.
+//
+// Offers: SdlPcKey, SdlKeyboard, SdlTranslateKeyboard, SdlPictureRect,
+// SdlPointerFraction.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+struct SdlPcKey {
+  std::uint8_t ascii, scan;  // ascii 0: an extended key with this scan code
+  bool operator==(const SdlPcKey&) const = default;
+};
+
+// What the translation remembers from one event to the next.
+struct SdlKeyboard {
+  bool swallowText = false;  // the next text event belongs to a key already delivered
+};
+
+struct SdlKeyInput {
+  std::vector<SdlPcKey> keys;
+  bool screenshot = false;  // F12
+};
+
+// Adds to `out` what a keyboard event (key down, key up, text input) gives; other
+// events give nothing.
+void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInput& out);
+
+// The largest 4:3 rectangle centred in an area of this size.
+SDL_Rect SdlPictureRect(int width, int height);
+
+// A point of the area as a fraction of the picture's width and height, each
+// clamped to 0..1; the centre of the point's pixel is what counts.
+void SdlPointerFraction(const SDL_Rect& picture, int x, int y, double& fx, double& fy);
