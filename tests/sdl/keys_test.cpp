@@ -153,6 +153,9 @@ TEST(WindowKeys, F12AsksForAScreenshotAndIsNoKey) {
   EXPECT_TRUE(in.screenshot);
   EXPECT_TRUE(in.keys.empty());
   EXPECT_FALSE(Translate({KeyDown(SDLK_F10, SDL_SCANCODE_F10)}).screenshot);
+  SDL_Event held = KeyDown(SDLK_F12, SDL_SCANCODE_F12);
+  held.key.repeat = 1;
+  EXPECT_FALSE(Translate({held}).screenshot) << "a held F12 saves one picture, not one per repeat";
 }
 
 // ---- the picture in the window

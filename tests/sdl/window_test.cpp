@@ -326,16 +326,21 @@ TEST_F(WindowDeathTest, ClosingTheWindowEndsAWaitingProgramWithStatus0) {
   EXPECT_EXIT(CloseWhileWaitingForAKey(), ::testing::ExitedWithCode(0), "");
 }
 
-[[noreturn]] void OpenWithoutADisplay() {
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+// driver: the SDL_VIDEODRIVER of the run, null for none (SDL then tries every
+// driver it has, down to the ones that show nothing).
+[[noreturn]] void OpenWithoutADisplay(const char* driver) {
+  if (driver != nullptr) {
+    ::setenv("SDL_VIDEODRIVER", driver, 1);
+  } else {
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   SdlHostStart();
-  OpenVga();
-  // graphresult resets itself: ask again through a second try.
-  int driver = VGA;
+  registerbgidriver(BgiEgaVgaDriver);
+  int driverNumber = VGA;
   int mode = VGAMED;
-  initgraph(&driver, &mode, "");
+  initgraph(&driverNumber, &mode, "");
   const int result = graphresult();
   std::fprintf(stderr, "result %d: %s\n", result, grapherrormsg(result));
   std::_Exit(result == grNoDisplay && SdlWindow() == nullptr ? 0 : 1);
@@ -343,7 +348,8 @@ TEST_F(WindowDeathTest, ClosingTheWindowEndsAWaitingProgramWithStatus0) {
 
 TEST_F(WindowDeathTest, WithoutADisplayGraphicsFailToOpen) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(OpenWithoutADisplay(), ::testing::ExitedWithCode(0), "no window can be opened.*result -19: ");
+  EXPECT_EXIT(OpenWithoutADisplay("x11"), ::testing::ExitedWithCode(0), "no window can be opened.*result -19: ");
+  EXPECT_EXIT(OpenWithoutADisplay(nullptr), ::testing::ExitedWithCode(0), "no window can be opened.*result -19: ");
 }
 
 [[noreturn]] void BeepWithoutSound() {

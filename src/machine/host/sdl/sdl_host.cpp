@@ -2,7 +2,8 @@
 //
 // The terminal is the keyboard until graphics opens a window; then the window
 // gives keys, mouse and the close button (a break), and shows the picture,
-// letterboxed to the shape of a 4:3 screen and scaled pixel for pixel.
+// letterboxed to the shape of a 4:3 screen, each pixel scaled to a block of the
+// window's pixels (nearest sampling, no blur).
 #include "machine/host/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include "machine/host/host.h"
 #include "machine/host/png.h"
 #include "machine/host/sdl/sdl_input.h"
+#include "machine/host/sdl/sdl_quiet.h"
 #include "machine/host/sdl/sdl_speaker.h"
 #include "machine/host/terminal.h"
 #include "machine/mousedrv/mousedrv.h"
@@ -30,15 +32,15 @@ namespace {
 // The idle pump's longest wait for an event: a wait that costs nothing, short
 // enough that the program's polling loop goes round now and then.
 constexpr int IdleWaitMs = 50;
-constexpr int ShapeW = 4, ShapeH = 3;
-constexpr int BaseWidth = 640, BaseHeight = 480;
+constexpr int BaseWidth = 640, BaseHeight = 480;  // a 4:3 screen at its smallest
+constexpr int MostScreenshots = 99999;
 
 struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
-  std::vector<std::uint32_t> argb;  // the picture last presented
+  std::vector<std::uint32_t> argb;  // the picture in the texture's format, on its way there
 };
 Window Win;
 bool VideoStarted = false;
@@ -111,14 +113,39 @@ void DestroyWindow() {
   Win = Window{};
 }
 
-bool OpenScreen(int, int) {
-  if (!VideoStarted) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "Lumaplot: no window can be opened: %s\n", SDL_GetError());
-      return false;
-    }
-    VideoStarted = true;
+// SDL falls back on video drivers that show nothing (offscreen, dummy) when there
+// is no display; a window there could never be seen nor answered, so such a
+// driver is taken only when asked for by name.
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked == nullptr || name != asked;
+}
+
+bool StartVideo() {
+  if (VideoStarted) return true;
+  int failed = 0;
+  {
+    const SdlQuietStderr quiet;
+    failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
+  if (failed != 0) {
+    std::fprintf(stderr, "Lumaplot: no window can be opened: %s\n", SDL_GetError());
+    return false;
+  }
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::fprintf(stderr, "Lumaplot: no window can be opened: no display\n");
+    return false;
+  }
+  VideoStarted = true;
+  return true;
+}
+
+bool OpenScreen(int, int) {
+  if (!StartVideo()) return false;
   if (Win.window == nullptr) {
     int w = 0, h = 0;
     FirstSize(w, h);
@@ -151,15 +178,16 @@ void CloseScreen() {
 
 // ---- input
 
-// A fresh name in the current directory: lumaplot-001.png, lumaplot-002.png, ...
+// A fresh name in the current directory: lumaplot-001.png, lumaplot-002.png, ...;
+// empty when none can be found.
 std::string FreshPngName() {
-  for (int n = 1;; ++n) {
+  for (int n = 1; n <= MostScreenshots; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "lumaplot-%03d.png", n);
     std::error_code ec;
-    if (!std::filesystem::exists(name, ec) && !ec) return name;
-    if (ec) return {};
+    if (!std::filesystem::exists(name, ec)) return ec ? std::string() : std::string(name);
   }
+  return {};
 }
 
 void Screenshot() {
@@ -167,9 +195,8 @@ void Screenshot() {
   if (screen == nullptr) return;
   const std::string name = FreshPngName();
   std::error_code ec;
-  const std::filesystem::path where = name.empty() ? std::filesystem::path() : std::filesystem::absolute(name, ec);
   if (!name.empty() && PngWrite(*screen, name)) {
-    std::fprintf(stderr, "Lumaplot: screen saved as %s\n", where.string().c_str());
+    std::fprintf(stderr, "Lumaplot: screen saved as %s\n", std::filesystem::absolute(name, ec).string().c_str());
   } else {
     std::fprintf(stderr, "Lumaplot: the screen could not be saved in the current directory\n");
   }

@@ -62,7 +62,7 @@ void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
   if (code >= SDL_SCANCODE_KP_DIVIDE && code <= SDL_SCANCODE_KP_PERIOD) return;
 
   if (key == SDLK_F12) {
-    out.screenshot = true;
+    out.screenshot = e.repeat == 0;  // one picture however long the key is held
     return;
   }
   if (const std::uint8_t scan = ExtendedScan(key); scan != 0) {

@@ -3,58 +3,35 @@
 #include "machine/host/sdl/sdl_speaker.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
+
+#include "machine/host/sdl/sdl_quiet.h"
 
 namespace {
 
 constexpr std::int16_t Amplitude = 6000;  // well below full scale: a beep, not a blast
+constexpr auto RestAfter = std::chrono::seconds(2);
 
-SDL_AudioDeviceID Device = 0;
 bool Tried = false;  // one attempt per run to start audio: a machine without sound stays silent
+bool AudioStarted = false;
+SDL_AudioDeviceID Device = 0;
 int SampleRate = 0;  // of the open device
 std::atomic<int> Hz{0};
+std::chrono::steady_clock::time_point OffSince;
 double Phase = 0.0;  // audio thread only
-
-// Sound libraries that find no device say so at length on the standard error
-// stream; while a device is being looked for, that stream goes to the null device.
-struct QuietStderr {
-  int saved = -1;
-  QuietStderr() {
-    std::fflush(stderr);
-    const int nul = open("/dev/null", O_WRONLY);
-    if (nul < 0) return;
-    saved = dup(STDERR_FILENO);
-    if (saved >= 0) dup2(nul, STDERR_FILENO);
-    close(nul);
-  }
-  ~QuietStderr() {
-    if (saved < 0) return;
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-};
 
 void Fill(void*, Uint8* stream, int length) {
   SdlSquareWave(Hz.load(std::memory_order_relaxed), SampleRate, reinterpret_cast<std::int16_t*>(stream),
                 length / static_cast<int>(sizeof(std::int16_t)), Phase);
 }
 
-constexpr auto RestAfter = std::chrono::seconds(2);
-bool AudioStarted = false;
-std::chrono::steady_clock::time_point OffSince;
-
 void Open() {
   if (Device != 0) return;
   if (!AudioStarted) {
     if (Tried) return;
     Tried = true;
-    const QuietStderr quiet;
+    const SdlQuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     AudioStarted = true;
   }
@@ -65,7 +42,7 @@ void Open() {
   want.samples = 512;  // about 12 ms: a short beep starts and stops on time
   want.callback = Fill;
   SDL_AudioSpec have{};
-  const QuietStderr quiet;
+  const SdlQuietStderr quiet;
   Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (Device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
