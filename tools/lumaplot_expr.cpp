@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/messages.h"
 #include "expr/expr.h"
 #include "machine/fpu/fpmath.h"
 #include "matherr/matherr.h"
@@ -96,32 +97,6 @@ void ToolArmTrap() {
   FpSetFaultHandler(ToolFaultHandler);  // a delivery uninstalls it
 }
 
-// ---- engine texts
-const char* ToolParseMessage(int code) {
-  switch (code) {
-    case ParseWrongSyntax: return "Wrong syntax";
-    case ParseParamExpected: return "Param. expected";
-    case ParseOneOperand: return "One operand only";
-    case ParseTwoOperands: return "Two operand only";
-    case ParseStackOverflow: return "Stack O.F.";
-    case ParseParenMismatch: return "Mismatch paran.";
-    case ParseUndefinedToken: return "Undefined token";
-    default: return "Wrong syntax";
-  }
-}
-
-const char* ToolDerivMessage(int code) {
-  switch (code) {
-    case DerivConstExponent: return "Const. Exp. only";
-    case DerivAbs: return "ABS function.";
-    case DerivMin: return "MIN operator.";
-    case DerivMax: return "MAX operator.";
-    case DerivMod: return "MOD operator.";
-    case DerivTooComplex: return "Too complex.";
-    default: return "Unknown reason.";
-  }
-}
-
 struct ToolTreeFree {
   void operator()(ExprNode* tree) const { ExprFree(tree); }
 };
@@ -156,7 +131,7 @@ ToolTree ToolParse(std::string text, std::size_t maxLength) {
   }
   ExprTakeParseError();
   ToolTree tree(ExprParse(text.data()));
-  if (!tree) ToolMessage(ToolParseMessage(ExprTakeParseError()));
+  if (!tree) ToolMessage(ParseErrorMessage(ExprTakeParseError()));
   return tree;
 }
 
@@ -199,7 +174,7 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
       for (int i = 1; i <= 3; ++i) {
         ToolTree d(ExprDerive(level.get(), options.param));
         if (int code = ExprTakeDerivError(); code != 0) {
-          lines[static_cast<std::size_t>(i)] = std::string("No derivative: ") + ToolDerivMessage(code);
+          lines[static_cast<std::size_t>(i)] = std::string("No derivative: ") + DerivErrorMessage(code);
           break;
         }
         lines[static_cast<std::size_t>(i)] = ToolPrintTree(d.get());
