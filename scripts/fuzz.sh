@@ -38,8 +38,9 @@ while IFS= read -r text; do
   i=$((i + 1))
 done <"$here/fuzz/seeds.txt"
 
-# A small quarantine keeps the sanitizer's memory well under the RSS limit.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=32:${ASAN_OPTIONS:-}"
+# A small quarantine and short allocation stacks keep the sanitizer's memory
+# well under the RSS limit (the recursive engine makes endless distinct stacks).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=32:malloc_context_size=4:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 "$build/lumaplot_fuzz_expr" "$corpus" \
   -dict="$here/fuzz/expr.dict" -max_total_time="$seconds" -max_len=1100 -timeout=10 -rss_limit_mb=3072 \

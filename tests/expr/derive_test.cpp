@@ -40,7 +40,9 @@ TEST_F(DeriveTest, DerivativesPrintAsExpected) {
       {"1/x", {"-1/sqr(X)"}},
       {"sqrt(x)", {"X^-0.5*0.5", "X^-1.5*-0.25"}},
       {"log(x)", {"(1/X)*0.434294"}},
-      {"arctan(x)", {"(1+sqr(X))^-1"}},
+      // The second and third levels come out so only after the ten passes that
+      // follow the last pass with a rewrite.
+      {"arctan(x)", {"(1+sqr(X))^-1", "(X*-2)*(1+sqr(X))^-2", "((sqr(X)*(1+sqr(X))^-3)*8+-2*(1+sqr(X))^-2)"}},
       {"arcsin(x)", {"(1-sqr(X))^-0.5"}},
       {"arccos(x)", {"(-((1-sqr(X))^-0.5))"}},
       {"7", {"0", "0", "0"}},
@@ -100,6 +102,7 @@ TEST_F(DeriveTest, ConstructsWithoutARuleFailWithTheirCode) {
       {"abs(x)*(x min 1)", DerivAbs},  // a product takes b' before a'
       {"(x min 1)/abs(x)", DerivMin},
       {"(x min 1)^y", DerivConstExponent},  // the exponent is checked first
+      {"abs(x)^2", DerivAbs},
       {"abs(2)", DerivAbs},  // even when constant
   };
   for (const FailCase& c : cases) {

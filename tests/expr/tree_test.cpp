@@ -59,7 +59,7 @@ void CollectNodes(const ExprNode* tree, std::set<const ExprNode*>& nodes) {
 }
 
 TEST_F(TreeTest, CopyIsDeepAndIndependent) {
-  ExprTree original = Parse("arctan(x)/sqrt(x+1) - -2^y min 3");
+  ExprTree original = Parse("arctan(x)/sqrt(x+1) - -2^y min 3 % x max 1");
   const std::string printed = Print(original.get());
   ExprTree copy = ExprCopyOwned(original.get());
   EXPECT_TRUE(ExprEqual(original.get(), copy.get()));

@@ -27,15 +27,18 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// Runs lumaplot-expr with args, feeding input on its standard input.
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs a program with args in a fresh directory holding the given files,
+// feeding input on its standard input.
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
   char dir[] = "/tmp/lumaplot-tool-XXXXXX";
   if (mkdtemp(dir) == nullptr) ADD_FAILURE() << "mkdtemp";
   const std::string base = dir;
   const std::string inPath = base + "/in", outPath = base + "/out", errPath = base + "/err";
   std::ofstream(inPath, std::ios::binary) << input;
+  for (const auto& [name, contents] : files) std::ofstream(base + "/" + name, std::ios::binary) << contents;
 
-  std::vector<std::string> argvText = {LUMAPLOT_EXPR_TOOL};
+  std::vector<std::string> argvText = {program};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argvText) argv.push_back(a.data());
@@ -47,7 +50,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
     int in = open(inPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -56,7 +59,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
   }
   int wstatus = 0;
   if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) {
-    ADD_FAILURE() << "could not run " << LUMAPLOT_EXPR_TOOL;
+    ADD_FAILURE() << "could not run " << program;
   } else {
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
@@ -65,8 +68,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
   std::remove(inPath.c_str());
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
+  for (const auto& file : files) std::remove((base + "/" + file.first).c_str());
   rmdir(dir);
   return run;
+}
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "") {
+  return RunProgram(LUMAPLOT_EXPR_TOOL, args, input);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -520,6 +528,44 @@ TEST(ToolCommandLine, Help) {
   }
   EXPECT_EQ(RunTool({"derive", "--help"}).status, 0);
   EXPECT_EQ(RunTool({"print", "-h"}).out, "(-H)\n");  // a text after the command
+}
+
+// ---- lumaplot-headless: the plotter driven by a script, its screen as PNG
+
+// Width and height from a PNG file's header, or 0, 0.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) return {0, 0};
+  auto be32 = [&](std::size_t at) {
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
+  const std::string png = "/tmp/lumaplot-headless-test-" + std::to_string(getpid()) + ".png";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // a part of standard error
+    std::pair<unsigned, unsigned> size;
+  };
+  const Case cases[] = {
+      {{"--script", "'22f'", "--png", png}, 125, "script is exhausted", {640, 350}},
+      {{"--adapter", "1", "--script", "'ey'", "--png", png}, 0, "", {640, 200}},
+      {{"--adapter", "2"}, 1, "Requested graphic device (2 - see .CFG file) is not supported", {0, 0}},
+      {{"--", "-z"}, 0, "Usage: lumaplot [-z]", {0, 0}},
+      {{"--script"}, 2, "--script needs a value", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::remove(png.c_str());
+    const ToolRun r = RunProgram(LUMAPLOT_HEADLESS_TOOL, c.args, "", {{"lumaplot.CFG", "NumOfSamples 100\n"}});
+    EXPECT_EQ(r.status, c.status) << c.args[0] << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(PngSize(ReadFile(png)), c.size) << c.args[0];
+  }
+  std::remove(png.c_str());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/host/headless/report.h"
+#include "machine/host/png.h"
 #include "machine/mousedrv/mousedrv.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Headless {
   std::deque<Item> script;
   bool display = true;
   int reportFd = -1;
+  std::string pngPath;
   bool reported = false;
   std::uint64_t clockMs = 0;
   std::vector<HeadlessTone> tones;
@@ -202,13 +204,19 @@ void WriteReport() {
   if (State.reported) return;
   State.reported = true;
   EndTone();
+  const HostScreen* s = HostCurrentScreen();
+  const bool graphicsOpen = State.open && s != nullptr && s->width > 0;
+  if (graphicsOpen) KeepPicture(*s);
+  if (!State.pngPath.empty() && State.lastWidth > 0) {
+    const HostScreen last{State.lastWidth, State.lastHeight, State.lastPixels.data(), State.lastPalette.data(),
+                          static_cast<int>(State.lastPalette.size())};
+    if (!PngWrite(last, State.pngPath)) std::fprintf(stderr, "headless: cannot write %s\n", State.pngPath.c_str());
+  }
   if (State.reportFd < 0) return;
   HeadlessReport r;
   r.cwd = DosGetCurrentDirectory();
   r.tones = State.tones;
-  const HostScreen* s = HostCurrentScreen();
-  r.graphicsOpen = State.open && s != nullptr && s->width > 0;
-  if (r.graphicsOpen) KeepPicture(*s);
+  r.graphicsOpen = graphicsOpen;
   r.width = State.lastWidth;
   r.height = State.lastHeight;
   r.pixels = State.lastPixels;
@@ -275,6 +283,7 @@ void HeadlessStart(const HeadlessConfig& config) {
   State = Headless{};
   State.display = config.display;
   State.reportFd = config.reportFd;
+  State.pngPath = config.pngPath;
   ParseScript(config.script);
   static bool atExitSet = false;
   if (!atExitSet) {
