@@ -1,0 +1,38 @@
+// The dialogs: Get Function (with the rebuilding of the derivatives) and Set
+// Scale, and the prompt line they share.
+//
+// Offers: GetFunctionDialog, EnterFunction, ReadFunctionText, PromptLine,
+// UpdateDerivatives, SetScaleDialog, FormatScaleMenu, GetFunctionMenu,
+// SetScaleMenu.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "expr/expr.h"
+#include "gui/menu.h"
+#include "shell/shell.h"
+
+extern MenuEntry GetFunctionMenu[8];
+extern MenuEntry SetScaleMenu[10];
+
+void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
+                       char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,
+                       double* Ymax, double* Tmin, double* Tmax);
+
+void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
+                   char YTexts[4][FunctionTextSize], double* minimum, double* maximum);
+
+// Never null: asks again until the text parses and uses only the allowed parameter.
+ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, const char* defaultText, int allowed);
+
+void PromptLine(const char* label, char* text, std::size_t capacity);
+
+void UpdateDerivatives(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
+                       char YTexts[4][FunctionTextSize]);
+
+void SetScaleDialog(double* Xmin, double* Xmax, double* Ymax, std::int16_t* NumOfSamples, Bool16* AutoScale,
+                    double* Dmin, double* Dmax);
+
+void FormatScaleMenu(MenuEntry* menu, double Xmin, double Xmax, double Ymax, int NumOfSamples, int AutoScale,
+                     double Dmin, double Dmax);
