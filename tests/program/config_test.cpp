@@ -119,9 +119,22 @@ TEST(ConfigFile, ShippedFileHoldsTheDefaults) {
   ASSERT_TRUE(in) << shipped;
   std::ostringstream contents;
   contents << in.rdbuf();
-  const Outcome o = RunScenario(Program({"lumaplot", "-z"}, {{"lumaplot.CFG", contents.str()}}));
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, ZOutput(Listing("100", "0", "TRUE")));
+  // The mouse stays as detection found it, and a start shows no message either way.
+  for (const bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "with a mouse driver" : "without a mouse driver");
+    Scenario listing = Program({"lumaplot", "-z"}, {{"lumaplot.CFG", contents.str()}});
+    listing.host.machine.mouseDriver = driver;
+    const Outcome z = RunScenario(listing);
+    EXPECT_EQ(z.status, 0);
+    EXPECT_EQ(z.err, ZOutput(Listing("100", "0", driver ? "TRUE" : "FALSE")));
+
+    Scenario start = Program({"lumaplot"}, {{"lumaplot.CFG", contents.str()}}, "alt:q");
+    start.host.machine.mouseDriver = driver;
+    const Outcome o = RunScenario(start);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(FindText(o.screen, "Function Drawing").empty());
+  }
 }
 
 TEST(ConfigFile, ErrorsNameFileAndLineAndEndWith99) {
