@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bgi_support.h"
+#include "harness/harness.h"
 
 namespace {
 
@@ -40,21 +41,13 @@ TEST(BgiFont, NeighbouringCharactersNeverTouch) {
       EXPECT_EQ(row & 0x03, 0) << "'" << static_cast<char>(c) << "' reaches into the gap column";
 }
 
-// Reads back a line of text cell by cell by matching the font, as the test
-// harness reads the plotter's screen.
-std::string ReadBack(const Pic& p, int x, int y, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    std::vector<std::uint8_t> rows(8, 0);
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c)
-        if (p.At(x + i * 8 + c, y + r) != 0) rows[static_cast<std::size_t>(r)] |= static_cast<std::uint8_t>(0x80 >> c);
-    char found = '?';
-    for (int ch = 32; ch <= 126; ++ch)
-      if (GlyphRows(static_cast<unsigned char>(ch)) == rows) found = static_cast<char>(ch);
-    out += found;
-  }
-  return out;
+// The picture as the test harness reads the plotter's screen back.
+Screen AsScreen(const Pic& p) {
+  Screen s;
+  s.width = p.width;
+  s.height = p.height;
+  s.pixels = p.px;
+  return s;
 }
 
 TEST_F(BgiTest, EveryCharacterReadsBackFromTheScreen) {
@@ -63,9 +56,9 @@ TEST_F(BgiTest, EveryCharacterReadsBackFromTheScreen) {
   const std::string first = all.substr(0, 60), second = all.substr(60);
   outtextxy(3, 10, first.c_str());
   outtextxy(3, 30, second.c_str());
-  const Pic p = PicSnapshot();
-  EXPECT_EQ(ReadBack(p, 3, 10, static_cast<int>(first.size())), first);
-  EXPECT_EQ(ReadBack(p, 3, 30, static_cast<int>(second.size())), second);
+  const Screen s = AsScreen(PicSnapshot());
+  EXPECT_EQ(ReadTextAt(s, 3, 10, static_cast<int>(first.size())), first);
+  EXPECT_EQ(ReadTextAt(s, 3, 30, static_cast<int>(second.size())), second);
 }
 
 // ---- placement

@@ -184,23 +184,26 @@ TEST(WindowPicture, TheLargest4By3RectangleCentred) {
   }
 }
 
-TEST(WindowPicture, ThePointerIsAFractionOfThePictureClamped) {
+TEST(WindowPicture, ThePointerIsTheScreenPixelUnderItAsAFraction) {
+  // A 640 x 350 screen shown in an 800 x 600 picture with bars of 100 on each side.
   const SDL_Rect picture{100, 0, 800, 600};
   struct Case {
     int x, y;
     double fx, fy;
   };
   const Case cases[] = {
-      {100, 0, 0.5 / 800, 0.5 / 600},      // the picture's first pixel
-      {899, 599, 799.5 / 800, 599.5 / 600},  // its last
-      {500, 300, 400.5 / 800, 300.5 / 600},
-      {20, 300, 0.0, 300.5 / 600},          // in the bar on the left
-      {950, -5, 1.0, 0.0},                  // in the bar on the right, above the window
-      {400, 4000, 300.5 / 800, 1.0},
+      {100, 0, 0.0, 0.0},                    // the picture's first pixel
+      {899, 599, 1.0, 1.0},                  // its last
+      {500, 300, 320.0 / 639, 175.0 / 349},  // 400.5 * 640 / 800 = 320.4, 300.5 * 350 / 600 = 175.3
+      {101, 1, 1.0 / 639, 0.0},              // 1.5 * 0.8 = 1.2; 1.5 * 350 / 600 = 0.875
+      {102, 2, 2.0 / 639, 1.0 / 349},        // 2.5 * 0.8 = 2.0; 2.5 * 350 / 600 = 1.46
+      {20, 300, 0.0, 175.0 / 349},           // in the bar on the left
+      {950, -5, 1.0, 0.0},                   // in the bar on the right, above the window
+      {400, 4000, 240.0 / 639, 1.0},
   };
   for (const Case& c : cases) {
     double fx = -1, fy = -1;
-    SdlPointerFraction(picture, c.x, c.y, fx, fy);
+    SdlPointerFraction(picture, 640, 350, c.x, c.y, fx, fy);
     EXPECT_DOUBLE_EQ(fx, c.fx) << c.x << "," << c.y;
     EXPECT_DOUBLE_EQ(fy, c.fy) << c.x << "," << c.y;
   }

@@ -212,7 +212,9 @@ void Keys(const SDL_Event& event) {
 void PointerAt(int x, int y, double& fx, double& fy) {
   int w = 0, h = 0;
   SDL_GetWindowSize(Win.window, &w, &h);
-  SdlPointerFraction(SdlPictureRect(w, h), x, y, fx, fy);
+  const HostScreen* screen = HostCurrentScreen();
+  const int sw = screen != nullptr ? screen->width : w, sh = screen != nullptr ? screen->height : h;
+  SdlPointerFraction(SdlPictureRect(w, h), sw, sh, x, y, fx, fy);
 }
 
 // Movements are gathered over one pump and reported once, where the pointer ended;

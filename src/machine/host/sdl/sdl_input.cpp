@@ -2,6 +2,7 @@
 #include "machine/host/sdl/sdl_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "machine/console/console.h"
 
@@ -115,11 +116,13 @@ SDL_Rect SdlPictureRect(int width, int height) {
   return r;
 }
 
-void SdlPointerFraction(const SDL_Rect& picture, int x, int y, double& fx, double& fy) {
-  auto fraction = [](int p, int start, int length) {
-    if (length <= 0) return 0.0;
-    return std::clamp((p - start + 0.5) / length, 0.0, 1.0);
+void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
+                        double& fy) {
+  auto fraction = [](int p, int start, int length, int pixels) {
+    if (length <= 0 || pixels <= 1) return 0.0;
+    const double pixel = std::floor((p - start + 0.5) * pixels / length);
+    return std::clamp(pixel, 0.0, static_cast<double>(pixels - 1)) / (pixels - 1);
   };
-  fx = fraction(x, picture.x, picture.w);
-  fy = fraction(y, picture.y, picture.h);
+  fx = fraction(x, picture.x, picture.w, screenWidth);
+  fy = fraction(y, picture.y, picture.h, screenHeight);
 }

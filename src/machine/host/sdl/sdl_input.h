@@ -38,6 +38,9 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInpu
 // The largest 4:3 rectangle centred in an area of this size.
 SDL_Rect SdlPictureRect(int width, int height);
 
-// A point of the area as a fraction of the picture's width and height, each
-// clamped to 0..1; the centre of the point's pixel is what counts.
-void SdlPointerFraction(const SDL_Rect& picture, int x, int y, double& fx, double& fy);
+// A point of the area as the mouse driver takes it: the emulated screen's pixel
+// under the point (of a screen of screenWidth x screenHeight shown in picture),
+// as a fraction 0 (the first pixel) .. 1 (the last); outside the picture the
+// nearest edge.
+void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
+                        double& fy);
