@@ -2,8 +2,8 @@
 // Scale, and the prompt line they share.
 //
 // Offers: GetFunctionDialog, EnterFunction, ReadFunctionText, PromptLine,
-// UpdateDerivatives, SetScaleDialog, FormatScaleMenu, GetFunctionMenu,
-// SetScaleMenu.
+// ReadNumberText, FormatNumberText, UpdateDerivatives, SetScaleDialog,
+// FormatScaleMenu, GetFunctionMenu, SetScaleMenu.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,14 @@ void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTex
 ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, const char* defaultText, int allowed);
 
 void PromptLine(const char* label, char* text, std::size_t capacity);
+
+// Reads a number as "%lf" does: leading blanks skipped, the longest prefix that
+// is a decimal number taken, the rest ignored. False (and *value unchanged) when
+// the text does not start with one or its value is beyond the double range.
+bool ReadNumberText(const char* text, double* value);
+// The value as "%lf" writes it, or in a form that reads back the same when
+// that does not fit the buffer.
+void FormatNumberText(double value, char* text, std::size_t capacity);
 
 void UpdateDerivatives(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                        char YTexts[4][FunctionTextSize]);

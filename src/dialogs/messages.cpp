@@ -26,3 +26,12 @@ const char* DerivErrorMessage(int code) {
     default: return "Unknown reason.";
   }
 }
+
+const char* XDerivErrorMessage(int code) {
+  switch (code) {
+    case DerivConstExponent: return "Const. Exp. only";
+    case DerivAbs: return "No deriv - ABS";
+    case DerivTooComplex: return "No deriv - Complex";
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,67 @@
+// The prompt line of both dialogs, and numbers edited as text.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/layout.h"
+#include "gui/screen.h"
+#include "gui/text.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The length of the decimal number at the start of text: sign, digits with an
+// optional point, and an exponent only when it is complete. 0 when there is none.
+std::size_t NumberPrefix(const char* text) {
+  std::size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  std::size_t digits = 0;
+  for (; IsDigit(text[i]); ++i) ++digits;
+  if (text[i] == '.') {
+    ++i;
+    for (; IsDigit(text[i]); ++i) ++digits;
+  }
+  if (digits == 0) return 0;
+  if (text[i] == 'e' || text[i] == 'E') {
+    std::size_t j = i + 1;
+    if (text[j] == '+' || text[j] == '-') ++j;
+    if (IsDigit(text[j])) {
+      while (IsDigit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+void PromptLine(const char* label, char* text, std::size_t capacity) {
+  SetDrawColor(LabelColor);
+  WorldText(label, DialogTextX, PromptLabelY);
+  LineEdit(DialogTextX, EditLineY, text, capacity, EditColor);
+  SetDrawColor(EraseColor);
+  WorldText(label, DialogTextX, PromptLabelY);
+}
+
+bool ReadNumberText(const char* text, double* value) {
+  while (IsBlank(*text)) ++text;
+  const std::size_t n = NumberPrefix(text);
+  if (n == 0) return false;
+  const std::string number(text, n);
+  errno = 0;
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return false;
+  *value = v;
+  return true;
+}
+
+void FormatNumberText(double value, char* text, std::size_t capacity) {
+  if (capacity == 0) return;
+  const int n = std::snprintf(text, capacity, "%lf", value);
+  if (n < 0 || static_cast<std::size_t>(n) >= capacity) std::snprintf(text, capacity, "%.17lg", value);
+}
