@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "dialogs/dialogs.h"
+#include "gui/help.h"
 #include "gui/menu.h"
 #include "gui/screen.h"
+#include "gui/text.h"
 #include "machine/dos/dos.h"
 #include "matherr/matherr.h"
+#include "matherr/report.h"
 #include "mouse/mouse.h"
+#include "shell/plot.h"
 #include "shell/shell.h"
 
 namespace {
@@ -50,13 +55,13 @@ void FunctionSetInit(FunctionSet& f) {
 }
 
 // The whole graph: axes and every shown curve.
-void RedrawFunction(FunctionSet& /*f*/) {
-  // the curve plotter draws the whole FunctionSet here
+void RedrawFunction(FunctionSet& f) {
+  RedrawAll(f.XTrees, f.YTrees, f.XTexts, f.YTexts, &f.Xmin, &f.Xmax, &f.Ymax, f.Tmin, f.Tmax, f.Kind);
 }
 
 void GetFunction(FunctionSet& f) {
   ClearGraphWindow();
-  // the Get Function dialog fills f here
+  GetFunctionDialog(f.XTrees, f.YTrees, f.XTexts, f.YTexts, &f.Kind, &f.Xmin, &f.Xmax, &f.Ymax, &f.Tmin, &f.Tmax);
   if (f.Kind == KindParametric) {
     f.Xmin = DrawnExtent.Xmin = -1.0;
     f.Xmax = DrawnExtent.Xmax = 1.0;
@@ -66,23 +71,28 @@ void GetFunction(FunctionSet& f) {
 }
 
 void SetScale(FunctionSet& f) {
-  // the Set Scale dialog changes the scale here, or tells that no function is defined
+  if (f.Kind == KindNone) {
+    PressReturn("No Function defined yet");
+  } else if (f.Kind == KindParametric) {
+    SetScaleDialog(&f.Xmin, &f.Xmax, &f.Ymax, &NumOfSamples, &AutoScale, &f.Tmin, &f.Tmax);
+  } else {
+    SetScaleDialog(&f.Xmin, &f.Xmax, &f.Ymax, &NumOfSamples, &AutoScale, &f.Xmin, &f.Xmax);
+  }
   DrawnExtent = {f.Xmin, f.Xmax, f.Ymax};
   if (f.Kind != KindNone) RedrawFunction(f);
 }
 
-void ShowMainHelp() {
-  // the help viewer shows section "MAINMENU" of "Lumaplot.hlp" here
-}
+void ShowMainHelp() { ShowHelp("Lumaplot.hlp", "MAINMENU"); }
 
 // Derivative d drawn over the present picture, with its colour and legend.
 void DrawDerivative(FunctionSet& f, int d) {
   SelectGraphWindow();
-  [[maybe_unused]] const std::int16_t color = CurveColors[d];
-  [[maybe_unused]] const char* label =
-      (f.Kind == KindParametric || f.Kind == KindExplicit) ? ToggleLabels[d][f.Kind] : nullptr;
-  // the curve plotter draws curve d here in its colour, with its legend at
-  // (-0.95, -0.1 - 0.12 d); then a math error of the curve is reported
+  char label[16] = "";
+  if (f.Kind == KindParametric || f.Kind == KindExplicit)
+    std::snprintf(label, sizeof label, "%s", ToggleLabels[d][f.Kind]);
+  DrawCurve(f.XTrees[d], f.YTrees[d], f.XTexts[d], f.YTexts[d], CurveColors[d], f.Tmin, f.Tmax, f.Xmin, f.Xmax,
+            f.Ymax, -0.95, -0.1 - 0.12 * d, f.Kind, label);
+  ReportCurveError();
 }
 
 void ToggleDerivative(FunctionSet& f, int d) {
