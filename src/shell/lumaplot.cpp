@@ -44,16 +44,6 @@ const std::int16_t CurveColors[4] = {5, 4, 2, 14};
 
 void ShellBreak() { ExitProgram(0); }
 
-void FunctionSetInit(FunctionSet& f) {
-  f = FunctionSet{};
-  f.Kind = KindNone;
-  f.Xmin = -1.0;
-  f.Xmax = 1.0;
-  f.Ymax = 1.0;
-  f.Tmin = -1.0;
-  f.Tmax = 1.0;
-}
-
 // The whole graph: axes and every shown curve.
 void RedrawFunction(FunctionSet& f) {
   RedrawAll(f.XTrees, f.YTrees, f.XTexts, f.YTexts, &f.Xmin, &f.Xmax, &f.Ymax, f.Tmin, f.Tmax, f.Kind);

@@ -64,3 +64,13 @@ void UpdateDerivativeCaptions(MenuEntry* menu, const Bool16* flags) {
 void ShellWaitKey() {
   if (ConReadKey() == 0 && ConKeyWaiting()) ConReadKey();
 }
+
+void FunctionSetInit(FunctionSet& f) {
+  f = FunctionSet{};
+  f.Kind = KindNone;
+  f.Xmin = -1.0;
+  f.Xmax = 1.0;
+  f.Ymax = 1.0;
+  f.Tmin = -1.0;
+  f.Tmax = 1.0;
+}

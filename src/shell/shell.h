@@ -2,7 +2,8 @@
 // settings, and the one orderly way out.
 //
 // Offers: FunctionKind, FunctionSet, the settings, ExitProgram,
-// UpdateDerivativeCaptions, MainMenu, VersionBanner, ShellWaitKey.
+// FunctionSetInit, UpdateDerivativeCaptions, MainMenu, VersionBanner,
+// ShellWaitKey.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,9 @@ extern MenuEntry MainMenu[10];
 // Restores the screen, the mouse interrupt and the start directory, then ends
 // the process with code.
 [[noreturn]] void ExitProgram(int code);
+
+// No function: every tree absent, every text empty, the ranges -1..1.
+void FunctionSetInit(FunctionSet& f);
 
 void UpdateDerivativeCaptions(MenuEntry* menu, const Bool16* flags);
 

@@ -13,16 +13,6 @@
 #include "matherr/matherr.h"
 #include "shell/shell.h"
 
-inline void FunctionSetDefaults(FunctionSet& f) {
-  f = FunctionSet{};
-  f.Kind = KindNone;
-  f.Xmin = -1.0;
-  f.Xmax = 1.0;
-  f.Ymax = 1.0;
-  f.Tmin = -1.0;
-  f.Tmax = 1.0;
-}
-
 // Each level as "X1 <text>" (a present tree) or "X1 -<text>" (an absent one),
 // then the kind and the numbers; the trees are released and "live N" tells how
 // many nodes were still allocated after that.
@@ -52,7 +42,7 @@ inline Scenario DialogScenario(const std::string& script, std::function<void(Fun
     ClearMenuWindow();
     ClearGraphWindow();
     static FunctionSet f;
-    FunctionSetDefaults(f);
+    FunctionSetInit(f);
     body(f);
     ReportFunctionSet(f);
     return 0;
