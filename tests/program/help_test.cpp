@@ -101,6 +101,7 @@ TEST(HelpView, WrapsLongLinesAtTheLastBlankWithinTwenty) {
                                               "abcdefghij klmnopqrst",    // 21: at the blank
                                               "one two three four five six seven",
                                               "ABCDEFGHIJKLMNOPQRSTUVWXY end",  // a word too long: cut at 20
+                                              "abcdefghijklmnopqrst uvw",  // the blank at offset 20 is in reach
                                               "",
                                               "after the empty line",
                                           });
@@ -109,7 +110,8 @@ TEST(HelpView, WrapsLongLinesAtTheLastBlankWithinTwenty) {
   const Shown lines[] = {
       {"Nineteen characters", 0, 3}, {"abcdefghij klmnopqrs", 1, 3}, {"abcdefghij", 2, 3},
       {"klmnopqrst", 3, 3},          {"one two three four", 4, 3},   {"five six seven", 5, 3},
-      {"ABCDEFGHIJKLMNOPQRST", 6, 3}, {"UVWXY end", 7, 3},          {"after the empty line", 9, 3},
+      {"ABCDEFGHIJKLMNOPQRST", 6, 3}, {"UVWXY end", 7, 3},          {"abcdefghijklmnopqrst", 8, 3},
+      {"uvw", 9, 3},                  {"after the empty line", 11, 3},
   };
   for (const Shown& s : lines) ExpectShown(r, s);
   EXPECT_EQ(FindText(r.outcome.screen, "Press Return:").size(), 1u);

@@ -164,7 +164,7 @@ TEST(PlotMap, DataValuesMapIntoTheLimitedSquare) {
       {"low end", -1, -1, 1, true, -0.95},
       {"high end", 1, -1, 1, true, 0.95},
       {"middle", 0, -1, 1, true, 0},
-      {"quarter", 3.5, 2, 5, true, -0.0},
+      {"middle of a shifted range", 3.5, 2, 5, true, 0},
       {"left of the range", 0, 2, 5, true, -0.99},
       {"right of the range", 0, -5, -2, true, 0.99},
       {"mirrored range", 0.5, 1, -1, true, -0.475},
