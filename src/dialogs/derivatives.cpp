@@ -53,23 +53,15 @@ void UpdateDerivatives(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char 
   const bool parametric = kind == KindParametric;
   const bool builds = parametric || kind == KindExplicit;
   const int param = parametric ? ParamT : ParamX;
-  int level = 1;
-  try {
-    for (; level <= 3; ++level) {
-      ReleaseLevel(YTrees[level], YTexts[level]);
-      if (builds) BuildLevel(YTrees[level - 1], param, YTrees[level], YTexts[level], ReportY);
-      if (parametric) {
-        ReleaseLevel(XTrees[level], XTexts[level]);
-        BuildLevel(XTrees[level - 1], param, XTrees[level], XTexts[level], ReportX);
-      }
-    }
-  } catch (...) {
-    // A math fault abandoned the rebuild: the levels not rebuilt yet belong to
-    // the former function, so they go too.
-    for (; level <= 3; ++level) {
-      ReleaseLevel(YTrees[level], YTexts[level]);
-      if (parametric) ReleaseLevel(XTrees[level], XTexts[level]);
-    }
-    throw;
+  // The former levels go first: a math fault that abandons the rebuild leaves
+  // the levels built so far and no derivative of the former function.
+  for (int level = 1; level <= 3; ++level) {
+    ReleaseLevel(YTrees[level], YTexts[level]);
+    if (parametric) ReleaseLevel(XTrees[level], XTexts[level]);
+  }
+  if (!builds) return;
+  for (int level = 1; level <= 3; ++level) {
+    BuildLevel(YTrees[level - 1], param, YTrees[level], YTexts[level], ReportY);
+    if (parametric) BuildLevel(XTrees[level - 1], param, XTrees[level], XTexts[level], ReportX);
   }
 }

@@ -1,5 +1,4 @@
 // The prompt line of both dialogs, and numbers edited as text.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +52,9 @@ bool ReadNumberText(const char* text, double* value) {
   const std::size_t n = NumberPrefix(text);
   if (n == 0) return false;
   const std::string number(text, n);
-  errno = 0;
+  // A number beyond the double range reads as infinite.
   const double v = std::strtod(number.c_str(), nullptr);
-  if (!std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return false;
+  if (!std::isfinite(v)) return false;
   *value = v;
   return true;
 }

@@ -40,7 +40,6 @@ const char* const ToggleLabels[4][3] = {
     {nullptr, "?''(t)   =", "Y''(x)   ="},
     {nullptr, "?'''(t)  =", "Y'''(x)  ="},
 };
-const std::int16_t CurveColors[4] = {5, 4, 2, 14};
 
 void ShellBreak() { ExitProgram(0); }
 

@@ -32,10 +32,10 @@ struct CurveStyle {
 // The function and its three derivatives. Labels are nine characters; the
 // "?" of a parametric label becomes X or Y when the legend is drawn.
 constexpr CurveStyle CurveStyles[4] = {
-    {5, "?(t)    =", "Y(x)    ="},
-    {4, "?'(t)   =", "Y'(x)   ="},
-    {2, "?''(t)  =", "Y''(x)  ="},
-    {14, "?'''(t) =", "Y'''(x) ="},
+    {CurveColors[0], "?(t)    =", "Y(x)    ="},
+    {CurveColors[1], "?'(t)   =", "Y'(x)   ="},
+    {CurveColors[2], "?''(t)  =", "Y''(x)  ="},
+    {CurveColors[3], "?'''(t) =", "Y'''(x) ="},
 };
 
 double LimitMapped(double u) {

@@ -1,11 +1,17 @@
 // Curve plotting and the axes: the function set drawn into the graph window
 // with automatic or fixed scale, legends, and curves abandoned on math faults.
 //
-// Offers: RedrawAll, DrawCurve, MapX, MapY, DrawAxes.
+// Offers: CurveColors, RedrawAll, DrawCurve, MapX, MapY, DrawAxes.
 #pragma once
+
+#include <cstdint>
 
 #include "expr/expr.h"
 #include "shell/shell.h"
+
+// The colour of the function (0) and of its derivatives (1 to 3), also the
+// colours of their main menu rows.
+inline constexpr std::int16_t CurveColors[4] = {5, 4, 2, 14};
 
 // The full picture: the automatic scale (X only for parametric curves) and
 // the least Ymax written back through the pointers, DrawnExtent reset, the

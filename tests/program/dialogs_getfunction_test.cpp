@@ -301,6 +301,17 @@ TEST(DialogGetFunction, MathFaultWhileDerivingComesBackToTheDialog) {
   EXPECT_EQ(ReportLine(again.err, "live"), "0");
 }
 
+TEST(DialogGetFunction, MathFaultInTheXDerivativeKeepsWhatWasBuiltBeforeIt) {
+  // Level 1 of Y is built before the fault while X'(t) is simplified; the levels
+  // of the former curve that were not rebuilt go.
+  const std::string script = "'x' " + Enter("t") + Enter("t^3") + "ret ret 'x' " + Enter("t*sqrt(0-1)") +
+                             Enter("t") + "ret ret ";
+  const Outcome o = RunGetFunction(script + "'e'");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(Levels(o, AllLevels), "X0 T*SQRT(0-1)\nX1 -\nX2 -\nX3 -\nY0 T\nY1 1\nY2 -\nY3 -\n");
+  EXPECT_EQ(ReportLine(o.err, "live"), "0");
+}
+
 TEST(DialogGetFunction, ExitLeavesTheTrapFatal) {
   const Outcome o = RunScenario(DialogScenario("'e'", [](FunctionSet& f) {
     RunDialog(f);

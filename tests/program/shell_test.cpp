@@ -121,6 +121,110 @@ TEST(MainMenu, DerivativeRowsToggleTheirCaptions) {
   }
 }
 
+// The edited line emptied, `text` typed (no blanks in it), Return.
+std::string Enter(const std::string& text) { return "esc '" + text + "' ret "; }
+
+// The scale lines of the graph window as they stand at the end.
+std::string ScaleLines(const Screen& screen) {
+  std::string lines;
+  for (const char* name : {"Xmin", "Xmax", "Ymax"}) {
+    for (const TextHit& h : FindText(screen, std::string(name) + " =")) {
+      if (h.x < screen.width / 2) lines += ReadTextAt(screen, h.x, h.y, 17) + "\n";
+    }
+  }
+  return lines;
+}
+
+TEST(MainMenu, GetFunctionShowsTheNewCurveOnAResetScaleThatTheNextRedrawFits) {
+  // With automatic scale; the curves keep clear of the scale lines.
+  const struct {
+    const char* name;
+    std::string entry;
+    const char* afterDialog;
+    const char* afterRedraw;
+  } cases[] = {
+      {"parametric: X and Y from -1 to 1", "'x' " + Enter("2+t") + Enter("t/2") + Enter("0") + Enter("1"),
+       "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   1.000000\n",
+       "Xmin =   1.000000\nXmax =   3.000000\nYmax =   0.500000\n"},
+      {"explicit: Y from -1 to 1 over its own interval", "'y' " + Enter("x/4") + Enter("2") + Enter("3"),
+       "Xmin =   2.000000\nXmax =   3.000000\nYmax =   1.000000\n",
+       "Xmin =   2.000000\nXmax =   3.000000\nYmax =   0.750000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = "'g' " + c.entry + "'e' ";
+    const Outcome o = RunScenario(Program(script));
+    ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+    EXPECT_EQ(ScaleLines(o.screen), c.afterDialog);
+    EXPECT_FALSE(FindText(o.screen, "Function Drawing").empty());
+    const Outcome redrawn = RunScenario(Program(script + "'r'"));
+    ASSERT_EQ(redrawn.status, HeadlessScriptExhausted) << redrawn.err;
+    EXPECT_EQ(ScaleLines(redrawn.screen), c.afterRedraw);
+  }
+}
+
+TEST(MainMenu, SetScaleNeedsAFunctionAndItsValuesHoldUnderAutomaticScale) {
+  const TextHit setScale = MainMenuRow("Set Scale");
+  ASSERT_GE(setScale.x, 0);
+  const Outcome first = RunScenario(Program("alt:q"));
+  const std::string pick = PointerTo(first.screen, setScale.x + 20, setScale.y + 4);
+
+  const Outcome none = RunScenario(Program(pick));
+  ASSERT_EQ(none.status, HeadlessScriptExhausted) << none.err;
+  // The message runs past the window's edge, which cuts its last word.
+  EXPECT_EQ(Only(none.screen, "No Function defined").color, 4);
+  EXPECT_TRUE(FindText(none.screen, "Set Ymax=").empty()) << "no dialog without a function";
+
+  // "Set Ymax" is the row above "Set Scale"'s place in the main menu.
+  std::string ymaxRow;
+  for (int i = 0; i < 23; ++i) ymaxRow += "up ";
+  const std::string script = "'g' 'y' " + Enter("x/4") + Enter("-1") + Enter("1") + "'e' " + pick + ymaxRow +
+                             "ret " + Enter("4") + "'e' ";
+  const Outcome o = RunScenario(Program(script));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_EQ(ScaleLines(o.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   4.000000\n");
+  EXPECT_FALSE(FindText(o.screen, "Function Drawing").empty());
+}
+
+TEST(MainMenu, DerivativeDrawnOnItsOwnOverThePictureThenWithTheOthers) {
+  const std::string entry = "'g' 'y' " + Enter("x*x") + Enter("-1") + Enter("1") + "'e' ";
+  const struct {
+    const char* name;
+    std::string keys;
+    bool ownLabel;   // "Y'(x)    =": drawn by the toggle, its "=" under the text's first character
+    bool fullLabel;  // "Y'(x)   =": drawn by a full redraw
+  } cases[] = {
+      {"switched on", "'f' ", true, false},
+      {"then redrawn", "'f' 'r' ", false, true},
+      {"switched off again", "'f' 'f' ", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = RunScenario(Program(entry + c.keys));
+    ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+    EXPECT_EQ(Only(o.screen, "Y(x)    =").color, 5) << "the function stays";
+    EXPECT_EQ(FindText(o.screen, "Y'(x)    ").size(), c.ownLabel ? 1u : 0u);
+    EXPECT_EQ(FindText(o.screen, "Y'(x)   =").size(), c.fullLabel ? 1u : 0u);
+    EXPECT_EQ(FindText(o.screen, "*2").size(), c.ownLabel || c.fullLabel ? 1u : 0u);
+    for (const char* label : {"Y'(x)    ", "Y'(x)   =", "*2"})
+      for (const TextHit& h : FindText(o.screen, label)) EXPECT_EQ(h.color, 4) << label;
+  }
+}
+
+TEST(MainMenu, HelpShowsTheMainMenuSectionAndTheMenuComesBack) {
+  Scenario s = Program("'h'");
+  s.files["Lumaplot.hlp"] = "MAINMENU\nmain menu help\n$\nGETFUNCTION\nfunction help\n$\n";
+  const Outcome page = RunScenario(s);
+  ASSERT_EQ(page.status, HeadlessScriptExhausted) << page.err;
+  EXPECT_EQ(FindText(page.screen, "main menu help").size(), 1u);
+  EXPECT_TRUE(FindText(page.screen, "function help").empty());
+  s.host.script = "'h' ret";
+  const Outcome after = RunScenario(s);
+  ASSERT_EQ(after.status, HeadlessScriptExhausted) << after.err;
+  EXPECT_TRUE(FindText(after.screen, "main menu help").empty());
+  EXPECT_FALSE(FindText(after.screen, "Function Drawing").empty());
+}
+
 TEST(MainMenu, AmbiguousHotKeyBeepsTwiceAndChoosesNothing) {
   const Outcome o = RunScenario(Program("'s' alt:q"));
   EXPECT_EQ(o.status, 0);
