@@ -6,34 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "sdl_events.h"
 #include "machine/host/sdl/sdl_input.h"
 #include "machine/host/terminal.h"
 
 namespace {
 
-SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = code;
-  e.key.keysym.mod = mod;
-  return e;
-}
 
-SDL_Event KeyUp(SDL_Keycode sym, SDL_Scancode code) {
-  SDL_Event e = KeyDown(sym, code);
-  e.type = SDL_KEYUP;
-  e.key.state = SDL_RELEASED;
-  return e;
-}
 
-SDL_Event Text(const char* text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-  return e;
-}
 
 SdlKeyInput Translate(const std::vector<SDL_Event>& events) {
   SdlKeyboard state;
@@ -110,41 +90,41 @@ TEST(WindowKeys, KeyDownGivesThePcKey) {
 }
 
 TEST(WindowKeys, TextGivesPrintableAsciiOnly) {
-  EXPECT_EQ(Keys({Text("a")}), Chr('a'));
-  EXPECT_EQ(Keys({Text("A")}), Chr('A'));
-  EXPECT_EQ(Keys({Text(" ")}), Chr(' '));
-  EXPECT_EQ(Keys({Text("~")}), Chr('~'));
-  EXPECT_EQ(Keys({Text("x^2")}), (std::vector<SdlPcKey>{{'x', 0}, {'^', 0}, {'2', 0}}));
-  EXPECT_EQ(Keys({Text("\xc3\xa9")}), std::vector<SdlPcKey>{});  // e acute: nothing on the PC
-  EXPECT_EQ(Keys({Text("\x7f")}), std::vector<SdlPcKey>{});
+  EXPECT_EQ(Keys({TextEvent("a")}), Chr('a'));
+  EXPECT_EQ(Keys({TextEvent("A")}), Chr('A'));
+  EXPECT_EQ(Keys({TextEvent(" ")}), Chr(' '));
+  EXPECT_EQ(Keys({TextEvent("~")}), Chr('~'));
+  EXPECT_EQ(Keys({TextEvent("x^2")}), (std::vector<SdlPcKey>{{'x', 0}, {'^', 0}, {'2', 0}}));
+  EXPECT_EQ(Keys({TextEvent("\xc3\xa9")}), std::vector<SdlPcKey>{});  // e acute: nothing on the PC
+  EXPECT_EQ(Keys({TextEvent("\x7f")}), std::vector<SdlPcKey>{});
 }
 
 TEST(WindowKeys, AKeyAndItsTextArriveOnce) {
   // A letter: the key-down gives nothing, its text the character.
-  EXPECT_EQ(Keys({KeyDown(SDLK_a, SDL_SCANCODE_A), Text("a"), KeyUp(SDLK_a, SDL_SCANCODE_A)}), Chr('a'));
+  EXPECT_EQ(Keys({KeyDown(SDLK_a, SDL_SCANCODE_A), TextEvent("a"), KeyUp(SDLK_a, SDL_SCANCODE_A)}), Chr('a'));
   // A shifted digit on the main keyboard is what the layout prints on it.
-  EXPECT_EQ(Keys({KeyDown(SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT), Text("!")}), Chr('!'));
+  EXPECT_EQ(Keys({KeyDown(SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT), TextEvent("!")}), Chr('!'));
   // Alt-Q: the text "q" that a window system may send with it is not a second key.
-  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), Text("q"), KeyUp(SDLK_q, SDL_SCANCODE_Q)}), Ext(16));
+  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), TextEvent("q"), KeyUp(SDLK_q, SDL_SCANCODE_Q)}), Ext(16));
   // Keypad 8 with Num Lock on also sends text "8".
-  EXPECT_EQ(Keys({KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), Text("8")}), Chr('8'));
+  EXPECT_EQ(Keys({KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), TextEvent("8")}), Chr('8'));
   // AltGr-Q on a German layout types "@".
-  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_MODE), Text("@")}), Chr('@'));
+  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_MODE), TextEvent("@")}), Chr('@'));
   // Keypad point with Num Lock on: only its text.
-  EXPECT_EQ(Keys({KeyDown(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM), Text(".")}), Chr('.'));
+  EXPECT_EQ(Keys({KeyDown(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM), TextEvent(".")}), Chr('.'));
 }
 
 TEST(WindowKeys, ASwallowedTextNeverEatsTheNextKey) {
   // Keypad 8 without Num Lock sends no text: the "x" typed next must still arrive.
   const std::vector<SdlPcKey> want = {{'8', 0}, {'x', 0}};
   EXPECT_EQ(Keys({KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8), KeyUp(SDLK_KP_8, SDL_SCANCODE_KP_8),
-                  KeyDown(SDLK_x, SDL_SCANCODE_X), Text("x")}),
+                  KeyDown(SDLK_x, SDL_SCANCODE_X), TextEvent("x")}),
             want);
   // Even when the next key goes down before the keypad key comes up.
-  EXPECT_EQ(Keys({KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8), KeyDown(SDLK_x, SDL_SCANCODE_X), Text("x")}), want);
+  EXPECT_EQ(Keys({KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8), KeyDown(SDLK_x, SDL_SCANCODE_X), TextEvent("x")}), want);
   // Held down, each repeat of Alt-Q is one key.
-  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), Text("q"), KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT),
-                  Text("q")}),
+  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), TextEvent("q"), KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT),
+                  TextEvent("q")}),
             (std::vector<SdlPcKey>{{0, 16}, {0, 16}}));
 }
 

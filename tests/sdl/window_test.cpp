@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sdl_events.h"
 #include "harness/harness.h"
 #include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
@@ -58,22 +59,7 @@ class Window : public ::testing::Test {
   }
 };
 
-SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = code;
-  e.key.keysym.mod = mod;
-  return e;
-}
 
-SDL_Event TextEvent(const char* text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-  return e;
-}
 
 SDL_Event Motion(int x, int y) {
   SDL_Event e{};
