@@ -38,12 +38,13 @@ case "$what" in
     exec ./lumaplot
     ;;
   test)
-    cmake -S . -B build >/dev/null
+    # Options are given in full: a build/ made by "run" has the tests switched off.
+    cmake -S . -B build -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=ON >/dev/null
     cmake --build build -j"$jobs"
-    (cd build && ctest --output-on-failure -j"$jobs")
-    cmake -S . -B build-san -DLUMAPLOT_SANITIZE=ON -DLUMAPLOT_BENCH=OFF >/dev/null
+    (cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
+    cmake -S . -B build-san -DLUMAPLOT_SANITIZE=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
     cmake --build build-san -j"$jobs"
-    (cd build-san && ctest --output-on-failure -j"$jobs")
+    (cd build-san && ctest --output-on-failure --no-tests=error -j"$jobs")
     if command -v clang++ >/dev/null 2>&1; then
       bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
     else
