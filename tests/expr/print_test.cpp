@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "expr_test_util.h"
+#include "printed_forms.h"
 
 namespace {
 
@@ -15,43 +16,7 @@ struct PrintCase {
 };
 
 TEST_F(PrintTest, TreesPrintInCanonicalForm) {
-  const PrintCase cases[] = {
-      {"x^2+1", "(X^2+1)"},
-      {"2*x", "2*X"},
-      {"-x", "(-X)"},
-      {"sin(x)", "sin(X)"},
-      {"x min 2", "X min 2"},
-      {"x max 2", "X max 2"},
-      {"x%2", "X%2"},
-      {"(x*2)*3", "(X*2)*3"},
-      {"x*(2*3)", "X*(2*3)"},
-      {"(x*2)^3", "(X*2)^3"},
-      {"x^(2^3)", "X^2^3"},
-      {"x^2^3", "X^2^3"},
-      {"x^(-1)", "X^(-1)"},
-      {"(-x)^2", "(-X)^2"},
-      {"1-(2-x)", "(1-(2-X))"},
-      {"(x+1)*(x-1)", "(X+1)*(X-1)"},
-      {"x/(y*z)", "X/(Y*Z)"},
-      {"x*y/z", "(X*Y)/Z"},
-      {"(x min 2)*3", "(X min 2)*3"},
-      {"x min (2 max y)", "X min (2 max Y)"},
-      {"x%(y%2)", "X%(Y%2)"},
-      {"sin(x*y)+cos(x^2)", "(sin(X*Y)+cos(X^2))"},
-      {"ABS(ARCCOS(ARCSIN(ARCTAN(EXP(LN(LOG(SQR(SQRT(TAN(X))))))))))",
-       "abs(arccos(arcsin(arctan(exp(ln(log(sqr(sqrt(tan(X))))))))))"},
-      {"-(x*3)", "(-X*3)"},
-      {"-(x/3)", "(-X/3)"},
-      {"--x", "(-(-X))"},
-      {"2.50", "2.5"},
-      {"1000000", "1e+06"},
-      {"999999", "999999"},
-      {"1234567", "1.23457e+06"},
-      {"0.0001", "0.0001"},
-      {"0.00001", "1e-05"},
-      {"0", "0"},
-  };
-  for (const PrintCase& c : cases) {
+  for (const PrintedForm& c : PrintedForms) {
     ExprTree tree = Parse(c.text);
     ASSERT_NE(tree, nullptr) << c.text;
     EXPECT_EQ(Print(tree.get()), c.printed) << c.text;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../expr/printed_forms.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -93,43 +95,7 @@ struct PrintCase {
 };
 
 TEST(ToolPrint, PrintedForms) {
-  const PrintCase cases[] = {
-      {"x^2+1", "(X^2+1)"},
-      {"2*x", "2*X"},
-      {"-x", "(-X)"},
-      {"sin(x)", "sin(X)"},
-      {"x min 2", "X min 2"},
-      {"x max 2", "X max 2"},
-      {"(x*2)*3", "(X*2)*3"},
-      {"x*(2*3)", "X*(2*3)"},
-      {"(x*2)^3", "(X*2)^3"},
-      {"x^(2^3)", "X^2^3"},
-      {"x-2", "(X-2)"},
-      {"(x-2)*(x+1)", "(X-2)*(X+1)"},
-      {"x/y%z", "(X/Y)%Z"},
-      {"abs(x) min arctan(x)", "abs(X) min arctan(X)"},
-      {"ARC COS(x)+Arcsin(X)", "(arccos(X)+arcsin(X))"},
-      {"sqrt(x)*sqr(x)*exp(x)*ln(x)*log(x)*tan(x)*cos(x)",
-       "(((((sqrt(X)*sqr(X))*exp(X))*ln(X))*log(X))*tan(X))*cos(X)"},
-      {"10000000000", "1e+10"},
-      {"1000000", "1e+06"},
-      {"999999", "999999"},
-      {"0.0001", "0.0001"},
-      {"0.00001", "1e-05"},
-      {"1234567", "1.23457e+06"},
-      {"1.5.2", "1.5"},
-      {".5", "0.5"},
-      {".", "0"},
-      {"--x", "(-(-X))"},
-      {"2^-1", "2^(-1)"},
-      // A negation of a power, a MIN or a MAX keeps its operand in parentheses of
-      // its own, so that the text reads back as the same function.
-      {"-(x^2)", "(-(X^2))"},
-      {"-(x min 2)", "(-(X min 2))"},
-      {"-(x max 2)", "(-(X max 2))"},
-      {"-(x*2)", "(-X*2)"},
-  };
-  for (const PrintCase& c : cases) {
+  for (const PrintedForm& c : PrintedForms) {
     ToolRun r = RunTool({"print", c.text});
     EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
     EXPECT_EQ(r.out, std::string(c.printed) + "\n") << c.text;
