@@ -4,6 +4,7 @@
 // the ratios follows the benchmark table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "expr/expr.h"
+#include "expr/expr_compile.h"
 #include "machine/fpu/fpmath.h"
+#include "redraw_bench.h"
 
 #ifdef LUMAPLOT_HAVE_MUPARSER
 #include <muParser.h>
@@ -93,6 +96,25 @@ void BM_EvalLumaplot(benchmark::State& state) {
     for (int i = 0; i < Samples; ++i) {
       ExprSetParam(SampleAt(i), ParamX);
       double y = ExprEval(tree);
+      benchmark::DoNotOptimize(y);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Samples);
+  state.SetLabel(typicalTexts[state.range(0)].text);
+  ExprFree(tree);
+}
+
+// The compiled program of the same tree, compiled once, run per sample.
+void BM_EvalCompiled(benchmark::State& state) {
+  ExprNode* tree = BenchParse(typicalTexts[state.range(0)].text);
+  ExprProgram program;
+  ExprCompile(&program, &tree, 1);
+  FpSetMathErrHook(BenchMathHook);
+  FpSetFaultHandler(BenchFaultHandler);
+  for (auto _ : state) {
+    for (int i = 0; i < Samples; ++i) {
+      ExprSetParam(SampleAt(i), ParamX);
+      double y = ExprRun(program, nullptr);
       benchmark::DoNotOptimize(y);
     }
   }
@@ -203,36 +225,55 @@ void BM_Derive3(benchmark::State& state, const std::string& text) {
 
 struct Collector : benchmark::ConsoleReporter {
   std::map<std::string, double> nsPerItem;  // run name -> nanoseconds per sample
+  // With repetitions, the median of the runs stands for them.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       if (run.iterations > 0 && run.counters.count("items_per_second") > 0) {
         const double perSecond = run.counters.at("items_per_second");
-        if (perSecond > 0) nsPerItem[run.benchmark_name()] = 1e9 / perSecond;
+        if (perSecond > 0) nsPerItem[run.run_name.str()] = 1e9 / perSecond;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
+std::string Figure(const char* format, double v) {
+  if (!(v > 0)) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void PrintRatios(const Collector& c) {
-  std::printf("\nEvaluation per sample (ns), and the engine's time as a multiple of the others:\n");
-  std::printf("%-28s %10s %10s %10s %12s %12s\n", "text", "lumaplot", "muparser", "native", "vs muparser",
-              "vs native");
+  std::printf("\nEvaluation per sample (ns): the tree walk, the compiled program, muparser, hand-written C++;\n"
+              "the engine's time as a multiple of the others:\n");
+  std::printf("%-24s %8s %8s %8s %8s %10s %10s %10s\n", "text", "walk", "compiled", "muparser", "native",
+              "walk/mu", "compil/mu", "compil/nat");
+  std::vector<double> compiledVsMu;
   for (int i = 0; i < TypicalCount; ++i) {
     auto find = [&](const char* name) {
       auto it = c.nsPerItem.find(std::string(name) + "/" + std::to_string(i));
       return it == c.nsPerItem.end() ? 0.0 : it->second;
     };
-    const double luma = find("BM_EvalLumaplot"), mu = find("BM_EvalMuparser"), native = find("BM_EvalNative");
-    if (luma == 0) continue;
-    char muText[16] = "-", muRatio[16] = "-", nativeRatio[16] = "-";
-    if (mu > 0) {
-      std::snprintf(muText, sizeof muText, "%.2f", mu);
-      std::snprintf(muRatio, sizeof muRatio, "%.2fx", luma / mu);
-    }
-    if (native > 0) std::snprintf(nativeRatio, sizeof nativeRatio, "%.2fx", luma / native);
-    std::printf("%-28s %10.2f %10s %10.2f %12s %12s\n", typicalTexts[i].text, luma, muText, native, muRatio,
-                nativeRatio);
+    const double walk = find("BM_EvalLumaplot"), compiled = find("BM_EvalCompiled"), mu = find("BM_EvalMuparser"),
+                 native = find("BM_EvalNative");
+    if (walk == 0 && compiled == 0) continue;
+    if (compiled > 0 && mu > 0) compiledVsMu.push_back(compiled / mu);
+    std::printf("%-24s %8s %8s %8s %8s %10s %10s %10s\n", typicalTexts[i].text, Figure("%.2f", walk).c_str(),
+                Figure("%.2f", compiled).c_str(), Figure("%.2f", mu).c_str(), Figure("%.2f", native).c_str(),
+                Figure("%.2fx", mu > 0 ? walk / mu : 0).c_str(), Figure("%.2fx", mu > 0 ? compiled / mu : 0).c_str(),
+                Figure("%.2fx", native > 0 ? compiled / native : 0).c_str());
+  }
+  if (!compiledVsMu.empty()) {
+    std::printf("compiled vs muparser: median %.2fx, largest %.2fx (goals 1.0x and 1.3x)\n", Median(compiledVsMu),
+                *std::max_element(compiledVsMu.begin(), compiledVsMu.end()));
   }
 }
 
@@ -242,6 +283,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->DenseRange(0, TypicalCount - 1);
   benchmark::RegisterBenchmark("BM_Print", BM_Print)->DenseRange(0, TypicalCount - 1);
   benchmark::RegisterBenchmark("BM_EvalLumaplot", BM_EvalLumaplot)->DenseRange(0, TypicalCount - 1);
+  benchmark::RegisterBenchmark("BM_EvalCompiled", BM_EvalCompiled)->DenseRange(0, TypicalCount - 1);
 #ifdef LUMAPLOT_HAVE_MUPARSER
   benchmark::RegisterBenchmark("BM_EvalMuparser", BM_EvalMuparser)->DenseRange(0, TypicalCount - 1);
 #endif
@@ -254,6 +296,7 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   PrintRatios(collector);
+  PrintRedrawSummary();
   benchmark::Shutdown();
   return 0;
 }

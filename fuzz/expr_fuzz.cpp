@@ -1,7 +1,8 @@
 // Random texts through the whole engine: parse, print (into a roomy and a tight
-// buffer), evaluate at a few points, simplify and differentiate three times,
-// with throwing math handlers as the program installs them. Besides the
-// sanitizers' checks it traps on results outside the engine's contract.
+// buffer), evaluate at a few points by the walk and by the compiled program,
+// simplify and differentiate three times, with throwing math handlers as the
+// program installs them. Besides the sanitizers' checks it traps on results
+// outside the engine's contract.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "expr/expr.h"
+#include "expr/expr_compile.h"
 #include "machine/fpu/fpmath.h"
 
 namespace {
@@ -51,17 +53,43 @@ void FuzzPrint(const ExprNode* tree) {
   }
 }
 
+// The value at the current parameters, or that a math error ended it, and
+// whether a division by zero was met.
+struct FuzzOutcome {
+  bool failed = false;
+  double value = 0;
+  std::int16_t divByZero = 0;
+};
+
+template <class Evaluate>
+FuzzOutcome FuzzOutcomeOf(Evaluate evaluate) {
+  FuzzOutcome o;
+  ExprTakeEvalError();
+  FuzzArm();
+  try {
+    o.value = evaluate();
+  } catch (const FuzzMathError&) {
+    o.failed = true;
+  }
+  o.divByZero = ExprTakeEvalError();
+  return o;
+}
+
+// The compiled program gives the walk's outcome: the same bits, a NaN's apart.
 void FuzzEval(const ExprNode* tree) {
+  ExprProgram program;
+  ExprCompile(&program, &tree, 1);
   for (double x : {0.0, 1.5, -2.25, 1e6}) {
     for (int n = 0; n < 26; ++n) ExprSetParam(x + n, n);
-    FuzzArm();
-    try {
-      double v = ExprEval(tree);
-      (void)v;
-    } catch (const FuzzMathError&) {
-    }
+    const FuzzOutcome walk = FuzzOutcomeOf([tree] { return ExprEval(tree); });
+    const FuzzOutcome run = FuzzOutcomeOf([&program] { return ExprRun(program, nullptr); });
+    FuzzCheck(walk.failed == run.failed && walk.divByZero == run.divByZero);
+    if (walk.failed) continue;
+    if (walk.value != walk.value)
+      FuzzCheck(run.value != run.value);
+    else
+      FuzzCheck(std::memcmp(&walk.value, &run.value, sizeof walk.value) == 0);
   }
-  ExprTakeEvalError();
 }
 
 void FuzzSimplify(ExprNode* tree) {

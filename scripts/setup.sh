@@ -3,7 +3,9 @@
 #
 #   scripts/setup.sh run    build, then start the plotter in a window
 #   scripts/setup.sh test   build, then run every test (also under the sanitizers,
-#                           and a short fuzzing run where clang is present)
+#                           a short fuzzing run where clang is present, and the
+#                           browser tests of the web page)
+#   scripts/setup.sh web    build the web page into build-web/site/ (scripts/web.sh)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,23 +13,35 @@ cd "$here"
 what=${1:-}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev libmuparser-dev)
-if [ "$what" = test ]; then packages+=(clang libclang-rt-dev); fi
+usage() {
+  echo "usage: scripts/setup.sh run|test|web" >&2
+  exit 2
+}
+
+# What each command needs: the plotter, and for the tests the test and
+# benchmark libraries, the peer the benchmarks compare with, the fuzzer's
+# compiler, and the tools the installation and package tests use.
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+case "$what" in
+  web) exec bash scripts/web.sh build ;;  # installs what it needs itself
+  run) ;;
+  test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
+                   dpkg-dev lintian desktop-file-utils) ;;
+  *) usage ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    echo "Installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-  else
-    echo "Missing packages. Run:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
+. scripts/packages.sh
+install_packages "$here/build/setup-apt.log" "${missing[@]}" || exit 1
+
+# The build's date and time is that of the newest source, so a reconfigure of
+# unchanged sources leaves the program as it is and nothing is recompiled.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(find src tools data cmake CMakeLists.txt -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1)
+  export SOURCE_DATE_EPOCH
 fi
 
 case "$what" in
@@ -39,10 +53,10 @@ case "$what" in
     ;;
   test)
     # Options are given in full: a build/ made by "run" has the tests switched off.
-    cmake -S . -B build -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=ON >/dev/null
+    cmake -S . -B build -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=ON >/dev/null
     cmake --build build -j"$jobs"
     (cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
-    cmake -S . -B build-san -DLUMAPLOT_SANITIZE=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
+    cmake -S . -B build-san -DLUMAPLOT_SANITIZE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
     cmake --build build-san -j"$jobs"
     (cd build-san && ctest --output-on-failure --no-tests=error -j"$jobs")
     if command -v clang++ >/dev/null 2>&1; then
@@ -50,10 +64,7 @@ case "$what" in
     else
       echo "clang++ not found: fuzzing skipped"
     fi
+    bash scripts/web.sh test
     echo "All tests passed."
-    ;;
-  *)
-    echo "usage: scripts/setup.sh run|test" >&2
-    exit 2
     ;;
 esac

@@ -5,6 +5,9 @@
 //
 // Exit status: 0 every text answered, 1 a wrong command line, 2 a text that does
 // not parse, 3 a math library error or FPU fault (the first failure decides).
+#include <getopt.h>
+
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "dialogs/messages.h"
 #include "expr/expr.h"
 #include "machine/fpu/fpmath.h"
+#include "machine/host/stack.h"
 #include "matherr/matherr.h"
 
 namespace {
@@ -26,40 +30,47 @@ enum ToolStatus { ToolOk = 0, ToolUsage = 1, ToolParseFailed = 2, ToolMathFailed
 const char* const HelpText =
     "Usage: lumaplot-expr print [TEXT]\n"
     "       lumaplot-expr eval [TEXT] [LETTER=VALUE ...]\n"
-    "       lumaplot-expr derive [-p LETTER] [TEXT]\n"
-    "       lumaplot-expr simplify [-n PASSES] [TEXT]\n"
-    "       lumaplot-expr --help\n"
+    "       lumaplot-expr derive [-p LETTER | --param=LETTER] [TEXT]\n"
+    "       lumaplot-expr simplify [-n PASSES | --passes=PASSES] [TEXT]\n"
+    "       lumaplot-expr --help | --version\n"
     "\n"
-    "Lumaplot's expression engine from the shell. TEXT is a function text as the\n"
-    "plotter reads it, in any case: numbers, the letters A to Z, + - * / % ^,\n"
-    "infix min and max, abs arccos arcsin arctan cos exp ln log sin sqr sqrt tan,\n"
-    "parentheses. Quote it for the shell.\n"
+    "Lumaplot's expression engine from the shell: it reads function texts as the\n"
+    "plotter does and answers with their printed (canonical) forms, values,\n"
+    "derivatives or simplified forms. TEXT is a function text in any case:\n"
+    "numbers, the letters A to Z, + - * / % ^, infix min and max, abs arccos\n"
+    "arcsin arctan cos exp ln log sin sqr sqrt tan, parentheses. Quote it for the\n"
+    "shell; put -- before a TEXT that reads like an option (-- -p).\n"
     "\n"
-    "  print    the printed (canonical) form of TEXT.\n"
+    "  print    the printed form of TEXT.\n"
     "  eval     the value of TEXT with 17 significant digits. Each LETTER=VALUE\n"
     "           sets a parameter (x=2, T=-0.5); all others are 0. A division by\n"
     "           zero gives the plotter's substitute value and the warning\n"
     "           \"Div by zero\" on the standard error stream.\n"
     "  derive   four lines: the printed form of TEXT and its first, second and\n"
-    "           third derivative by LETTER (X when -p is not given). A level that\n"
-    "           cannot be formed reads \"No derivative: \" and the reason; the\n"
-    "           levels above it stay empty.\n"
+    "           third derivative by LETTER (X when no letter is given). A level\n"
+    "           that cannot be formed reads \"No derivative: \" and the reason; the\n"
+    "           levels above it stay empty. A math error while a level is formed\n"
+    "           leaves that level and the ones above it empty.\n"
     "  simplify the printed form of TEXT after PASSES passes of the simplifier\n"
-    "           that cleans up derivatives (1 when -n is not given).\n"
+    "           that cleans up derivatives (1 when no number is given).\n"
     "\n"
     "Without TEXT, each line of standard input is a text, answered in turn with\n"
     "the same number of lines (4 for derive, 1 for the others); a text that fails\n"
-    "answers with empty lines, so the answers stay in step. Messages then go to\n"
-    "the standard error stream as \"line N: message\". A TEXT on the command line\n"
-    "that fails prints nothing on the standard output.\n"
+    "answers with empty lines in their place, so the answers stay in step.\n"
+    "Messages then go to the standard error stream as \"line N: message\".\n"
+    "A TEXT on the command line answers the same way, except that a text that\n"
+    "fails prints nothing on the standard output; but derive, after a math error,\n"
+    "prints its four lines all the same: the printed form, the levels formed\n"
+    "before the error, and empty lines for the rest.\n"
     "\n"
     "Errors, on the standard error stream: a text that does not parse gives the\n"
-    "plotter's message (\"Wrong syntax\", \"Undefined token\", ...) and status 2, as\n"
-    "does a text of more than 32768 characters (4096 for derive and simplify); a\n"
-    "math library error or floating-point fault gives \"Math Error: \" and its\n"
-    "message (\"DOMAIN err, func. sqrt\", \"numeric overflow\", ...) and status 3.\n"
-    "A wrong command line gives status 1. The status of the first failure is the\n"
-    "exit status; 0 when every text was answered.\n";
+    "plotter's message (\"Wrong syntax\", \"Undefined token\", ...) and status 2,\n"
+    "as does a text of more than 32768 characters (4096 for derive and simplify)\n"
+    "with \"Text too long\" and a line holding a NUL byte; a math library error or\n"
+    "floating-point fault gives \"Math Error: \" and its message (\"DOMAIN err,\n"
+    "func. sqrt\", \"numeric overflow\", ...) and status 3. A wrong command line\n"
+    "gives status 1. The status of the first failure is the exit status; 0 when\n"
+    "every text was answered.\n";
 
 enum ToolCommand { CmdPrint, CmdEval, CmdDerive, CmdSimplify };
 
@@ -123,10 +134,14 @@ std::string ToolPrintTree(const ExprNode* tree) {
 constexpr std::size_t ToolMaxText = 32768;
 constexpr std::size_t ToolMaxRebuildText = 4096;  // derive, simplify
 
+std::string ToolTooLong(std::size_t maxLength) {
+  return "Text too long (more than " + std::to_string(maxLength) + " characters)";
+}
+
 // The tree of text, or null after its message.
 ToolTree ToolParse(std::string text, std::size_t maxLength) {
   if (text.size() > maxLength) {
-    ToolMessage("Text too long (more than " + std::to_string(maxLength) + " characters)");
+    ToolMessage(ToolTooLong(maxLength));
     return nullptr;
   }
   ExprTakeParseError();
@@ -139,17 +154,31 @@ void ToolWarnDivByZero() {
   if (ExprTakeEvalError() == EvalDivByZero) ToolMessage("Warning: Div by zero");
 }
 
+std::size_t ToolLineCount(const ToolOptions& options) { return options.command == CmdDerive ? 4 : 1; }
+
+std::size_t ToolMaxTextOf(const ToolOptions& options) {
+  const bool rebuilds = options.command == CmdDerive || options.command == CmdSimplify;
+  return rebuilds ? ToolMaxRebuildText : ToolMaxText;
+}
+
+void ToolWriteLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+}
+
 // Answers one text and returns the status. In step (reading standard input) it
 // writes exactly the command's number of lines on standard output; otherwise a
-// text that failed writes nothing.
+// text that failed writes nothing, but for a derivative's math error, which
+// leaves the levels formed before it.
 int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep) {
-  const int lineCount = options.command == CmdDerive ? 4 : 1;
-  std::vector<std::string> lines(lineCount);
+  std::vector<std::string> lines(ToolLineCount(options));
   int status = ToolOk;
   ToolArmTrap();
   try {
-    const bool rebuilds = options.command == CmdDerive || options.command == CmdSimplify;
-    ToolTree tree = ToolParse(text, rebuilds ? ToolMaxRebuildText : ToolMaxText);
+    ToolTree tree = ToolParse(text, ToolMaxTextOf(options));
     if (!tree) {
       status = ToolParseFailed;
     } else if (options.command == CmdPrint) {
@@ -186,13 +215,17 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
     status = ToolMathFailed;
   }
   ToolWarnDivByZero();
-  if (status != ToolOk && !inStep) return status;
-  for (const std::string& line : lines) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-  }
-  std::fflush(stdout);
+  const bool deriveAnswered = options.command == CmdDerive && status == ToolMathFailed;
+  if (inStep || status == ToolOk || deriveAnswered) ToolWriteLines(lines);
   return status;
+}
+
+// A line of standard input refused before it is parsed: its message, and empty
+// lines in place of its answer.
+int ToolRefuse(const ToolOptions& options, const std::string& message) {
+  ToolMessage(message);
+  ToolWriteLines(std::vector<std::string>(ToolLineCount(options)));
+  return ToolParseFailed;
 }
 
 // ---- the command line
@@ -211,7 +244,7 @@ bool ToolLooksLikeAssignment(const char* arg) {
 }
 
 // LETTER=VALUE of the assignment shape: the letter, and a value that is a
-// whole number text.
+// number to the end of the argument (2, -0.5, 1e3).
 bool ToolAssignment(const char* arg, int& n, double& value) {
   ToolLetter(arg[0], n);
   char* end = nullptr;
@@ -230,44 +263,147 @@ int ToolUsageError(const std::string& message) {
   return ToolUsage;
 }
 
+// "--" and a name of two letters or more, with or without "=VALUE".
+bool ToolLooksLikeLongOption(const char* arg) {
+  if (std::strncmp(arg, "--", 2) != 0) return false;
+  std::size_t letters = 0;
+  const char* p = arg + 2;
+  for (; std::isalpha(static_cast<unsigned char>(*p)) || (*p == '-' && letters > 0); ++p) ++letters;
+  return letters >= 2 && (*p == '\0' || *p == '=');
+}
+
+// ---- standard input, one line at a time
+enum class ToolLineState { Text, TooLong, HasNul, End };
+
+// Reads the next line of standard input into line (without its end). A line is
+// stored only up to `keep` characters: past them, the rest of the line is
+// skipped, so that a line without end (/dev/zero) costs no memory.
+ToolLineState ToolReadLine(std::string& line, std::size_t keep) {
+  line.clear();
+  bool nul = false, tooLong = false, any = false;
+  int c = 0;
+  while ((c = std::getchar()) != EOF && c != '\n') {
+    any = true;
+    if (tooLong) continue;
+    if (line.size() == keep) {
+      tooLong = true;
+      line.clear();
+      continue;
+    }
+    if (c == '\0') nul = true;
+    line.push_back(static_cast<char>(c));
+  }
+  if (c == EOF && !any) return ToolLineState::End;
+  if (tooLong) return ToolLineState::TooLong;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return nul ? ToolLineState::HasNul : ToolLineState::Text;
+}
+
+int ToolAnswerLines(const ToolOptions& options) {
+  const std::size_t maxLength = ToolMaxTextOf(options);
+  int status = ToolOk;
+  std::string line;
+  for (;;) {
+    // One more character than the limit: a line of the limit's length ended by "\r\n".
+    const ToolLineState state = ToolReadLine(line, maxLength + 1);
+    if (state == ToolLineState::End) break;
+    ++toolLine;
+    int s = ToolOk;
+    if (state == ToolLineState::TooLong) s = ToolRefuse(options, ToolTooLong(maxLength));
+    else if (state == ToolLineState::HasNul) s = ToolRefuse(options, "Text refused: it holds a NUL byte");
+    else s = ToolAnswer(options, line, true);
+    if (status == ToolOk) status = s;
+  }
+  return status;
+}
+
+// ---- the command line
+void ToolVersion() { std::printf("lumaplot-expr (Lumaplot) %s\n", LUMAPLOT_VERSION); }
+
+// Options come before and between the operands (TEXT, LETTER=VALUE), up to "--".
+// An argument that starts with "-" but is no option of the command is an operand:
+// a text such as -x or -1+x.
 int ToolMain(int argc, char** argv) {
   if (argc < 2) return ToolUsageError("no command given");
-  for (int i = 1; i < argc; ++i) {  // "-h" only first: elsewhere it is the text -H
-    if (std::strcmp(argv[i], "--help") == 0 || (i == 1 && std::strcmp(argv[i], "-h") == 0)) {
-      std::fputs(HelpText, stdout);
-      return ToolOk;
-    }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(HelpText, stdout);
+    return ToolOk;
+  }
+  if (command == "--version") {
+    ToolVersion();
+    return ToolOk;
   }
   ToolOptions options;
-  const std::string command = argv[1];
   if (command == "print") options.command = CmdPrint;
   else if (command == "eval") options.command = CmdEval;
   else if (command == "derive") options.command = CmdDerive;
   else if (command == "simplify") options.command = CmdSimplify;
   else return ToolUsageError("unknown command '" + command + "'");
 
-  bool optionsDone = false;
-  for (int i = 2; i < argc; ++i) {
-    const char* arg = argv[i];
-    if ((options.command == CmdDerive || options.command == CmdSimplify) && !optionsDone) {
-      if (std::strcmp(arg, "--") == 0) {
-        optionsDone = true;
-        continue;
+  enum { OptHelp = 'h', OptVersion = 'V', OptParam = 'p', OptPasses = 'n' };
+  const option commonOptions[] = {{"help", no_argument, nullptr, OptHelp},
+                                  {"version", no_argument, nullptr, OptVersion},
+                                  {nullptr, 0, nullptr, 0}};
+  const option deriveOptions[] = {commonOptions[0], commonOptions[1],
+                                  {"param", required_argument, nullptr, OptParam}, {nullptr, 0, nullptr, 0}};
+  const option simplifyOptions[] = {commonOptions[0], commonOptions[1],
+                                    {"passes", required_argument, nullptr, OptPasses}, {nullptr, 0, nullptr, 0}};
+  // "+": no reordering, so the scan stops at an operand; ":": a missing value is told apart.
+  const option* longOptions = commonOptions;
+  const char* shortOptions = "+:";
+  if (options.command == CmdDerive) {
+    longOptions = deriveOptions;
+    shortOptions = "+:p:";
+  } else if (options.command == CmdSimplify) {
+    longOptions = simplifyOptions;
+    shortOptions = "+:n:";
+  }
+
+  std::vector<std::string> operands;
+  opterr = 0;
+  // Each scan runs over args[base + 1 ...], args[base] standing for the program's
+  // name: first the command, then the operand last taken.
+  char** args = argv + 1;
+  const int count = argc - 1;
+  for (int base = 0; base + 1 < count;) {
+    char** scan = args + base;
+    const int scanCount = count - base;
+    optind = 0;  // a fresh scan
+    int at = 1, c = 0;
+    while ((c = getopt_long(scanCount, scan, shortOptions, longOptions, nullptr)) != -1) {
+      if (c == '?' || c == ':') break;
+      if (c == OptHelp) {
+        std::fputs(HelpText, stdout);
+        return ToolOk;
       }
-      if (options.command == CmdDerive && std::strcmp(arg, "-p") == 0) {
-        if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][1] != '\0' ||
-            !ToolLetter(argv[i + 1][0], options.param))
-          return ToolUsageError("-p needs a letter A to Z");
-        ++i;
-        continue;
+      if (c == OptVersion) {
+        ToolVersion();
+        return ToolOk;
       }
-      if (options.command == CmdSimplify && std::strcmp(arg, "-n") == 0) {
-        if (i + 1 >= argc || !ToolCount(argv[i + 1], options.passes))
-          return ToolUsageError("-n needs a number of passes, 0 to 1000");
-        ++i;
-        continue;
-      }
+      if (c == OptParam && (optarg[0] == '\0' || optarg[1] != '\0' || !ToolLetter(optarg[0], options.param)))
+        return ToolUsageError("-p needs a letter A to Z");
+      if (c == OptPasses && !ToolCount(optarg, options.passes))
+        return ToolUsageError("-n needs a number of passes, 0 to 1000");
+      at = optind;
     }
+    if (c == ':') return ToolUsageError(std::string(scan[at]) + " needs a value");
+    if (at >= scanCount) break;
+    if (c == -1 && optind > at) {  // "--": all the rest are operands
+      for (int i = optind; i < scanCount; ++i) operands.emplace_back(scan[i]);
+      break;
+    }
+    // An operand, or an argument that is no option of this command: a text such
+    // as -x or --x, unless it is named like a long option (no text holds two
+    // adjacent letters).
+    if (c == '?' && ToolLooksLikeLongOption(scan[at]))
+      return ToolUsageError(std::string("unknown option '") + scan[at] + "'");
+    operands.emplace_back(scan[at]);
+    base += at;
+  }
+
+  for (const std::string& operand : operands) {
+    const char* arg = operand.c_str();
     if (options.command == CmdEval && ToolLooksLikeAssignment(arg)) {
       int n = 0;
       double value = 0;
@@ -277,22 +413,15 @@ int ToolMain(int argc, char** argv) {
     }
     if (options.haveText) return ToolUsageError(std::string("more than one TEXT: '") + arg + "'");
     options.haveText = true;
-    options.text = arg;
+    options.text = operand;
   }
 
   if (options.haveText) return ToolAnswer(options, options.text, false);
-
-  int status = ToolOk;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    ++toolLine;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    int s = ToolAnswer(options, line, true);
-    if (status == ToolOk) status = s;
-  }
-  return status;
+  return ToolAnswerLines(options);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return ToolMain(argc, argv); }
+// The engine recurses per level of a tree: its work runs on a stack of known
+// size, so the text limits hold whatever stack the process was given.
+int main(int argc, char** argv) { return HostRunOnStack(HostDefaultStackBytes, ToolMain, argc, argv); }

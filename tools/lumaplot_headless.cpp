@@ -1,6 +1,8 @@
 // lumaplot-headless: the plotter on the headless host, driven by a script of
 // keys and mouse moves, with its final screen written as a PNG. For trying the
 // program where there is no display, and for looking at what a test sees.
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "machine/host/headless/headless.h"
+#include "machine/host/stack.h"
 #include "shell/lumaplot.h"
 
 namespace {
@@ -18,6 +21,7 @@ const char* const Usage =
     "Usage: lumaplot-headless [OPTIONS] [-- PROGRAM ARGUMENTS]\n"
     "\n"
     "Runs Lumaplot on the headless machine: no window, input from a script.\n"
+    "Options take their value as the next argument or after \"=\" (--png=FILE).\n"
     "\n"
     "  --script ITEMS      the input, e.g. \"2 2 ret 'e' 'y'\" (items: 'text', ret, esc,\n"
     "                      tab, bs, sp, key:N, ext:N, up, down, left, right, home, end,\n"
@@ -31,9 +35,14 @@ const char* const Usage =
     "  --dos N             the DOS major version (default 5)\n"
     "  --occupy V          interrupt vector V (e.g. 0x60) is held by another program\n"
     "  --no-display        the machine cannot show graphics\n"
+    "  -h, --help          this text\n"
+    "  --version           the version\n"
     "\n"
     "When the script runs out while the program waits for input, the run ends\n"
-    "with status 125. The program's own exit status is passed on otherwise.\n";
+    "with status 125. A wrong command line or script item ends it with status 2,\n"
+    "as does a picture asked for with --png that cannot be written (or that the\n"
+    "program never drew) when the run would have ended with 0. The program's own\n"
+    "exit status is passed on otherwise.\n";
 
 bool ReadNumber(const char* text, int& out) {
   char* end = nullptr;
@@ -48,55 +57,88 @@ bool ReadNumber(const char* text, int& out) {
   std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int HeadlessToolMain(int argc, char** argv) {
   HeadlessConfig config;
-  std::vector<std::string> programArgs = {"lumaplot"};
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Fail(a + " needs a value");
-      return argv[++i];
-    };
+  enum { OptScript = 1, OptScriptFile, OptPng, OptAdapter, OptNoMouse, OptDos, OptOccupy, OptNoDisplay, OptVersion };
+  const option options[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, OptVersion},
+      {"script", required_argument, nullptr, OptScript},
+      {"script-file", required_argument, nullptr, OptScriptFile},
+      {"png", required_argument, nullptr, OptPng},
+      {"adapter", required_argument, nullptr, OptAdapter},
+      {"no-mouse", no_argument, nullptr, OptNoMouse},
+      {"dos", required_argument, nullptr, OptDos},
+      {"occupy", required_argument, nullptr, OptOccupy},
+      {"no-display", no_argument, nullptr, OptNoDisplay},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  int c = 0;
+  int at = optind;
+  // "+": the options end at the first other argument; ":": a missing value is told apart.
+  while ((c = getopt_long(argc, argv, "+:h", options, nullptr)) != -1) {
+    const std::string name = argv[at];
     int n = 0;
-    if (a == "--help" || a == "-h") {
-      std::fputs(Usage, stdout);
-      return 0;
-    } else if (a == "--script") {
-      config.script = value();
-    } else if (a == "--script-file") {
-      const char* path = value();
-      std::ifstream in(path);
-      if (!in) Fail(std::string("cannot read ") + path);
-      std::ostringstream text;
-      text << in.rdbuf();
-      config.script = text.str();
-    } else if (a == "--png") {
-      config.pngPath = value();
-    } else if (a == "--adapter") {
-      if (!ReadNumber(value(), n)) Fail("--adapter takes a number");
-      config.machine.adapter = n;
-    } else if (a == "--no-mouse") {
-      config.machine.mouseDriver = false;
-    } else if (a == "--dos") {
-      if (!ReadNumber(value(), n) || n < 1) Fail("--dos takes a version number");
-      config.machine.dosMajor = n;
-    } else if (a == "--occupy") {
-      if (!ReadNumber(value(), n) || n < 0 || n > 255) Fail("--occupy takes a vector number 0..255");
-      config.machine.occupiedVectors.push_back(n);
-    } else if (a == "--no-display") {
-      config.display = false;
-    } else if (a == "--") {
-      for (++i; i < argc; ++i) programArgs.emplace_back(argv[i]);
-    } else {
-      Fail("unknown option " + a);
+    switch (c) {
+      case 'h':
+        std::fputs(Usage, stdout);
+        return 0;
+      case OptVersion:
+        std::printf("lumaplot-headless (Lumaplot) %s\n", LUMAPLOT_VERSION);
+        return 0;
+      case OptScript:
+        config.script = optarg;
+        break;
+      case OptScriptFile: {
+        std::ifstream in(optarg);
+        if (!in) Fail(std::string("cannot read ") + optarg);
+        std::ostringstream text;
+        text << in.rdbuf();
+        config.script = text.str();
+        break;
+      }
+      case OptPng:
+        config.pngPath = optarg;
+        break;
+      case OptAdapter:
+        if (!ReadNumber(optarg, n)) Fail("--adapter takes a number");
+        config.machine.adapter = n;
+        break;
+      case OptNoMouse:
+        config.machine.mouseDriver = false;
+        break;
+      case OptDos:
+        if (!ReadNumber(optarg, n) || n < 1) Fail("--dos takes a version number");
+        config.machine.dosMajor = n;
+        break;
+      case OptOccupy:
+        if (!ReadNumber(optarg, n) || n < 0 || n > 255) Fail("--occupy takes a vector number 0..255");
+        config.machine.occupiedVectors.push_back(n);
+        break;
+      case OptNoDisplay:
+        config.display = false;
+        break;
+      case ':':
+        Fail(name.substr(0, name.find('=')) + " needs a value");
+      default:
+        Fail("unknown option " + name);
     }
+    at = optind;
   }
+  // After "--", the program's own arguments; nothing else may follow the options.
+  if (optind < argc && std::strcmp(argv[optind - 1], "--") != 0) Fail(std::string("unknown option ") + argv[optind]);
 
+  std::vector<std::string> programArgs = {"lumaplot"};
+  for (int i = optind; i < argc; ++i) programArgs.emplace_back(argv[i]);
   std::vector<char*> args;
   for (std::string& s : programArgs) args.push_back(s.data());
   args.push_back(nullptr);
   HeadlessStart(config);
   return LumaplotMain(static_cast<int>(programArgs.size()), args.data());
 }
+
+}  // namespace
+
+// The program runs on a stack of known size, as in the window.
+int main(int argc, char** argv) { return HostRunOnStack(HostDefaultStackBytes, HeadlessToolMain, argc, argv); }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "machine/dos/dos.h"
+#include "config/datafile.h"
 #include "shell/shell.h"
 
 const ConfigOption ConfigOptions[ConfigOptionCount] = {
@@ -124,7 +124,7 @@ void ParseConfigLine(std::string_view line, const ConfigOption* options, int cou
 }
 
 ConfigFile OpenConfigFile(const std::string& name) {
-  ConfigPath = DosSearchPath(name);
+  ConfigPath = ConfigSearchFile(name);
   if (!ConfigPath.empty()) {
     if (std::FILE* f = std::fopen(ConfigPath.c_str(), "r")) return ConfigFile(f);
   }

@@ -1,5 +1,6 @@
 // The configuration file (the program's name with ".CFG", found in the current
-// directory or along PATH) and the listing of the settings in force.
+// directory, along PATH, or in the installation's share directory: see
+// datafile.h) and the listing of the settings in force.
 //
 // Offers: ConfigValueType, ConfigOption, ConfigOptions, ConfigOptionCount,
 // ConfigFileName, ReadConfigFile, ListConfigDefaults.

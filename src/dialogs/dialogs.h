@@ -2,7 +2,8 @@
 // Scale, and the prompt line they share.
 //
 // Offers: GetFunctionDialog, EnterFunction, ReadFunctionText, PromptLine,
-// ReadNumberText, FormatNumberText, UpdateDerivatives, SetScaleDialog,
+// ReadNumberText, IntervalIsValid, MinimumCanBeExceeded, FormatNumberText,
+// UpdateDerivatives, SetScaleDialog,
 // FormatScaleMenu, GetFunctionMenu, SetScaleMenu.
 #pragma once
 
@@ -32,6 +33,11 @@ void PromptLine(const char* label, char* text, std::size_t capacity);
 // is a decimal number taken, the rest ignored. False (and *value unchanged) when
 // the text does not start with one or its value is beyond the double range.
 bool ReadNumberText(const char* text, double* value);
+// An interval that can be drawn: the maximum above the minimum, and the width
+// between them within the double range (the mapping divides by it).
+bool IntervalIsValid(double minimum, double maximum);
+// False for the largest double, which no finite maximum exceeds.
+bool MinimumCanBeExceeded(double minimum);
 // The value as "%lf" writes it, or in a form that reads back the same when
 // that does not fit the buffer.
 void FormatNumberText(double value, char* text, std::size_t capacity);

@@ -150,11 +150,11 @@ void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTex
   FormatNumberText(*minimum, number, sizeof number);
   do {
     PromptLine(parametric ? "T mimimum :" : "X minimum :", number, sizeof number);
-  } while (!ReadNumberText(number, minimum));
+  } while (!ReadNumberText(number, minimum) || !MinimumCanBeExceeded(*minimum));
   FormatNumberText(*maximum, number, sizeof number);
   for (;;) {
     PromptLine(parametric ? "T maximum :" : "X maximum :", number, sizeof number);
-    if (ReadNumberText(number, maximum) && *maximum > *minimum) break;
+    if (ReadNumberText(number, maximum) && IntervalIsValid(*minimum, *maximum)) break;
   }
   SetDrawColor(EraseColor);
   WorldText(title, DialogTextX, EntryLabelY);

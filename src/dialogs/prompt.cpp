@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "dialogs/dialogs.h"
@@ -58,6 +59,13 @@ bool ReadNumberText(const char* text, double* value) {
   *value = v;
   return true;
 }
+
+bool IntervalIsValid(double minimum, double maximum) {
+  // A plain subtraction: an infinite width is an answer here, not a fault.
+  return maximum > minimum && std::isfinite(maximum - minimum);
+}
+
+bool MinimumCanBeExceeded(double minimum) { return minimum < std::numeric_limits<double>::max(); }
 
 void FormatNumberText(double value, char* text, std::size_t capacity) {
   if (capacity == 0) return;

@@ -77,12 +77,12 @@ void SetScaleDialog(double* Xmin, double* Xmax, double* Ymax, std::int16_t* samp
       bool accepted = ReadNumberText(text, &v);
       if (accepted) {
         switch (row) {
-          case RowXmin: accepted = *Xmax > v; break;
-          case RowXmax: accepted = *Xmin < v; break;
+          case RowXmin: accepted = IntervalIsValid(v, *Xmax); break;
+          case RowXmax: accepted = IntervalIsValid(*Xmin, v); break;
           case RowYmax: accepted = v > 0.0; break;
           case RowSamples: accepted = v >= MinSamples && v <= MaxSamples; break;
-          case RowDmin: accepted = *Dmax > v; break;
-          default: accepted = *Dmin < v; break;
+          case RowDmin: accepted = IntervalIsValid(v, *Dmax); break;
+          default: accepted = IntervalIsValid(*Dmin, v); break;
         }
       }
       if (!accepted) PressReturn("Wrong Format/Range");

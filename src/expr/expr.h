@@ -85,7 +85,10 @@ void ExprFree(ExprNode* tree);
 ExprNode* ExprCopy(const ExprNode* tree);
 bool ExprEqual(const ExprNode* a, const ExprNode* b);
 bool ExprUsesParam(const ExprNode* tree, int n);
-void ExprSetParam(double value, int n);
+// Inline: the plotter sets X or T once per sample.
+inline void ExprSetParam(double value, int n) {
+  if (n >= 0 && n <= 25) ParamValues[n] = value;
+}
 // Nodes allocated by ExprNewNode and not yet released: a hook for leak checks.
 std::size_t ExprLiveNodes();
 

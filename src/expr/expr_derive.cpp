@@ -143,7 +143,13 @@ ExprTree ExprDeriveNode(const ExprNode* node, int n) {
   return d;
 }
 
-ExprTree SimplifyPass(ExprTree tree, bool& changed) { return ExprOwn(ExprSimplify(tree.get(), &changed)); }
+// One pass over the tree, in place; returns whether a later pass can still
+// change it.
+bool SimplifyPass(ExprTree& tree, bool& changed) {
+  bool moved = false;
+  ExprSimplifyPass(tree, changed, moved);
+  return changed || moved;
+}
 
 }  // namespace
 
@@ -163,12 +169,19 @@ ExprNode* ExprDerive(const ExprNode* tree, int n) {
     derivError = DerivTooComplex;
     return nullptr;
   }
+  // Until nothing changes, then ten passes more, as long as a pass can still
+  // make a difference: one that neither rewrote nor reordered reached a tree
+  // that every further pass only copies.
   bool changed = true;
+  bool moving = true;
   while (changed) {
     changed = false;
-    d = SimplifyPass(std::move(d), changed);
+    moving = SimplifyPass(d, changed);
   }
-  for (int pass = 0; pass < ExtraPasses; ++pass) d = SimplifyPass(std::move(d), changed);
+  for (int pass = 0; pass < ExtraPasses && moving; ++pass) {
+    changed = false;
+    moving = SimplifyPass(d, changed);
+  }
   return d.release();
 }
 

@@ -1,11 +1,13 @@
 // The evaluator: the value of a tree at the current parameter values, every
 // operation computed by the floating-point runtime; division and remainder by
-// zero give a substitute result and leave EvalDivByZero pending.
+// zero give a substitute result and leave EvalDivByZero pending. This walk is
+// the reference that the compiled program (expr_compile.cpp) follows.
 //
-// Offers: ExprEval, ExprTakeEvalError.
+// Offers: ExprEval, ExprTakeEvalError, and the shared operations of expr_ops.h.
 #include <cmath>
 
 #include "expr/expr.h"
+#include "expr/expr_ops.h"
 #include "machine/fpu/fpmath.h"
 
 namespace {
@@ -14,10 +16,19 @@ constexpr double DivByZeroFactor = 1e10;
 
 std::int16_t evalError = 0;
 
-// A whole number as the 16-bit remainder takes it: truncated toward zero,
-// its low 16 bits as a signed integer. The FPU cannot convert a NaN or an
-// infinity and reports an invalid operation.
-int ToInt16(double v) {
+}  // namespace
+
+double ExprDivByZero(double a) {
+  evalError = EvalDivByZero;
+  return FpMul(a, DivByZeroFactor);
+}
+
+double ExprModByZero(double a) {
+  evalError = EvalDivByZero;
+  return a;
+}
+
+int ExprToInt16(double v) {
   if (!std::isfinite(v)) {
     FpRaiseFault(FpFaultInvalid);
     return 0;
@@ -28,15 +39,10 @@ int ToInt16(double v) {
   return bits >= 32768 ? bits - 65536 : bits;
 }
 
-}  // namespace
-
 double ExprEval(const ExprNode* tree) {
   if (tree == nullptr) return 0.0;
   switch (tree->Code) {
-    case OpAbs: {
-      const double v = ExprEval(tree->Right);
-      return v > 0 ? v : -v;
-    }
+    case OpAbs: return ExprAbs(ExprEval(tree->Right));
     case OpArcCos: return FpAcos(ExprEval(tree->Right));
     case OpArcSin: return FpAsin(ExprEval(tree->Right));
     case OpArcTan: return FpAtan(ExprEval(tree->Right));
@@ -56,21 +62,11 @@ double ExprEval(const ExprNode* tree) {
     }
     case OpDiv: {
       const double b = ExprEval(tree->Right);
-      const double a = ExprEval(tree->Left);
-      if (b == 0) {
-        evalError = EvalDivByZero;
-        return FpMul(a, DivByZeroFactor);
-      }
-      return FpDiv(a, b);
+      return ExprDivide(ExprEval(tree->Left), b);
     }
     case OpMod: {
-      const int q = ToInt16(ExprEval(tree->Right));
-      const double a = ExprEval(tree->Left);
-      if (q == 0) {
-        evalError = EvalDivByZero;
-        return a;
-      }
-      return static_cast<double>(ToInt16(a) % q);
+      const int q = ExprToInt16(ExprEval(tree->Right));
+      return ExprRemainder(ExprEval(tree->Left), q);
     }
     case OpPower: {
       const double b = ExprEval(tree->Right);
@@ -85,8 +81,8 @@ double ExprEval(const ExprNode* tree) {
     case OpPlus: return FpAdd(a, b);
     case OpMinus: return FpSub(a, b);
     case OpMult: return FpMul(a, b);
-    case OpMin: return b < a ? b : a;
-    case OpMax: return b >= a ? b : a;
+    case OpMin: return ExprMin(a, b);
+    case OpMax: return ExprMax(a, b);
     default: return 0.0;
   }
 }

@@ -2,6 +2,7 @@
 // parentheses by precedence and every sum and difference enclosed.
 //
 // Offers: ExprPrint.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -72,6 +73,42 @@ bool NegationNeedsParens(const ExprNode* operand) {
   }
 }
 
+// The "%g" text of a number of at most six significant digits, from 0.0001 up
+// to a million in magnitude: those digits, with the point where it belongs and
+// no trailing zeros. Most numbers of a derivative are such (2, -0.5, 1.5), and
+// this spares them the formatter. False for every other value.
+//
+// The digits m and the scale 10^k are the first for which m / 10^k gives the
+// value back: the value is then the double nearest to that decimal, and
+// rounding it to six significant digits, as "%g" does, gives the decimal.
+bool ShortNumberText(double value, char (&text)[40]) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e6) || (magnitude < 1e-4 && value != 0) || std::signbit(value) != (value < 0)) return false;
+  double scale = 1;
+  for (int k = 0; k <= 10; ++k, scale *= 10) {
+    const double m = std::nearbyint(magnitude * scale);
+    if (m >= 1e6) return false;
+    if (m / scale != magnitude) continue;
+    char digits[8];
+    int count = 0;
+    for (long n = static_cast<long>(m); count == 0 || n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+    std::size_t at = 0;
+    if (value < 0) text[at++] = '-';
+    if (count <= k) {  // 0.0…digits
+      text[at++] = '0';
+      text[at++] = '.';
+      for (int zeros = k - count; zeros > 0; --zeros) text[at++] = '0';
+    }
+    while (count > 0) {
+      if (count == k && at > 0 && text[at - 1] != '.') text[at++] = '.';
+      text[at++] = digits[--count];
+    }
+    text[at] = 0;
+    return true;
+  }
+  return false;
+}
+
 void PrintNode(PrintOut& out, const ExprNode* node, int level) {
   if (node == nullptr) return;
   if (const char* name = FunctionName(node->Code)) {
@@ -97,11 +134,16 @@ void PrintNode(PrintOut& out, const ExprNode* node, int level) {
       PrintNode(out, node->Right, 0);
       Put(out, ")");
       return;
-    case OpPower:
+    case OpPower: {
+      // "^" groups from the left, so a power as the exponent needs its own
+      // parentheses: X^(2^3), where X^2^3 would read back as (X^2)^3.
+      const bool enclose = node->Right != nullptr && node->Right->Code == OpPower;
       PrintNode(out, node->Left, 2);
-      Put(out, "^");
+      Put(out, enclose ? "^(" : "^");
       PrintNode(out, node->Right, 2);
+      if (enclose) Put(out, ")");
       return;
+    }
     case OpNegate: {
       const bool enclose = NegationNeedsParens(node->Right);
       Put(out, enclose ? "(-(" : "(-");
@@ -111,7 +153,7 @@ void PrintNode(PrintOut& out, const ExprNode* node, int level) {
     }
     case OpNumber: {
       char number[40];
-      std::snprintf(number, sizeof number, "%g", node->Value);
+      if (!ShortNumberText(node->Value, number)) std::snprintf(number, sizeof number, "%g", node->Value);
       Put(out, number);
       return;
     }

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "config/datafile.h"
 #include "gui/screen.h"
 #include "gui/text.h"
 #include "machine/bgi/graphics.h"
-#include "machine/dos/dos.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void HelpNextLine(double* y) {
 std::FILE* OpenHelpFile(const char* name, const char* mode) {
   std::FILE* file = nullptr;
   if (name != nullptr && mode != nullptr && *name != '\0') {
-    const std::string found = DosSearchPath(name);
+    const std::string found = ConfigSearchFile(name);
     if (!found.empty()) file = std::fopen(found.c_str(), mode);
   }
   if (file == nullptr) PressReturn("No Help File Available");

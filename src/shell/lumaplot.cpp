@@ -141,6 +141,13 @@ void StartMouse() {
 }  // namespace
 
 int LumaplotMain(int argc, char** argv) {
+  // --version, as a shell program answers it, before anything else of the start-up.
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] && std::strcmp(argv[i], "--version") == 0) {
+      std::printf("lumaplot (Lumaplot) %s\n", LUMAPLOT_VERSION);
+      ExitProgram(0);
+    }
+  }
   static FunctionSet function;
   FunctionSetInit(function);
   SetMathTrap(TrapFatal);

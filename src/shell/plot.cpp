@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "expr/expr_compile.h"
 #include "gui/screen.h"
 #include "machine/fpu/fpmath.h"
 #include "matherr/matherr.h"
@@ -66,23 +67,36 @@ void DrawLegendLine(const char* label, const char* text, double x, double y) {
   if (text != nullptr) WorldText(text, x + LegendTextOffset, y);
 }
 
+// The trees of the curve being drawn, compiled; kept so that the next curve
+// reuses the storage.
+ExprProgram CurveProgram;
+
 // Samples and draws the curve; a trapped math fault leaves it by throwing.
-void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, double Tmax, double Xmin,
+// The trees are compiled first and the program runs at every sample: the
+// values and errors of the walk of XTree, then YTree.
+// Kept out of DrawCurve's try block: where C++ exceptions are the JavaScript
+// runtime's (the web build), every call made inside a try goes through a
+// JavaScript wrapper, and inlined there the loop's calls at every sample would.
+[[gnu::noinline]] void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, double Tmax, double Xmin,
                  double Xmax, double Ymax, int Kind) {
   const bool parametric = Kind == KindParametric;
+  const ExprNode* const trees[2] = {XTree, YTree};
+  ExprCompile(&CurveProgram, parametric ? trees : trees + 1, parametric ? 2 : 1);
+  double values[2] = {0.0, 0.0};
   double t = Tmin;
   double x = Xmin;
   double y = 0.0;
   double step = 0.0;
   if (parametric) {
     ExprSetParam(t, ParamT);
-    x = ExprEval(XTree);
-    y = ExprEval(YTree);
+    ExprRun(CurveProgram, values);
+    x = values[0];
+    y = values[1];
     step = FpDiv(FpSub(Tmax, Tmin), NumOfSamples);
   } else {
     step = FpDiv(FpSub(Xmax, Xmin), NumOfSamples);
     ExprSetParam(x, ParamX);
-    y = ExprEval(YTree);
+    y = ExprRun(CurveProgram, nullptr);
   }
   RecordExtent(x, y, Kind);
   WorldMoveTo(MapX(x, Xmin, Xmax), MapY(y, Ymax));
@@ -90,12 +104,13 @@ void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, doub
     if (parametric) {
       t = FpAdd(t, step);
       ExprSetParam(t, ParamT);
-      x = ExprEval(XTree);
-      y = ExprEval(YTree);
+      ExprRun(CurveProgram, values);
+      x = values[0];
+      y = values[1];
     } else {
       x = FpAdd(x, step);
       ExprSetParam(x, ParamX);
-      y = ExprEval(YTree);
+      y = ExprRun(CurveProgram, nullptr);
     }
     RecordExtent(x, y, Kind);
     WorldLineTo(MapX(x, Xmin, Xmax), MapY(y, Ymax));
@@ -104,14 +119,17 @@ void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, doub
 
 }  // namespace
 
+// The arithmetic goes through the FPU's checked operations: a range or a value
+// too large to map is a numeric overflow, trapped like any other.
 double MapX(double v, double lo, double hi) {
-  const double width = hi - lo;
-  const double u = width == 0 ? VanishingRange(v - lo) : ((v - lo) / width - 0.5) * 1.9;
+  const double width = FpSub(hi, lo);
+  const double offset = FpSub(v, lo);
+  const double u = width == 0 ? VanishingRange(offset) : FpMul(FpSub(FpDiv(offset, width), 0.5), 1.9);
   return LimitMapped(u);
 }
 
 double MapY(double v, double ymax) {
-  const double u = ymax == 0 ? VanishingRange(v) : v / (2.0 * ymax) * 1.9;
+  const double u = ymax == 0 ? VanishingRange(v) : FpMul(FpDiv(v, FpMul(2.0, ymax)), 1.9);
   return LimitMapped(u);
 }
 
@@ -145,7 +163,12 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
                const char YTexts[4][FunctionTextSize], double* Xmin, double* Xmax, double* Ymax, double Tmin,
                double Tmax, int Kind) {
   if (AutoScale) {
-    if (Kind == KindParametric) {
+    // The X extents become the range only when they can be mapped: a minimum
+    // above the maximum means the last picture recorded no x at all (a Y(x)
+    // picture), and a width beyond the double range would end the program in
+    // the axes; either way the range stays as it is.
+    const bool mappable = DrawnExtent.Xmin <= DrawnExtent.Xmax && std::isfinite(DrawnExtent.Xmax - DrawnExtent.Xmin);
+    if (Kind == KindParametric && mappable) {
       *Xmin = DrawnExtent.Xmin;
       *Xmax = DrawnExtent.Xmax;
     }

@@ -33,7 +33,9 @@ void DrawCurve(const ExprNode* XTree, const ExprNode* YTree, const char* XText, 
 // Data to world coordinates: lo..hi onto -0.95..0.95 and -ymax..ymax onto
 // -0.95..0.95, every result limited to -0.99..0.99 (NaN gives -0.99). A range
 // of zero width (lo equal to hi, or ymax 0) puts its one value in the middle,
-// smaller values at -0.99 and larger ones at 0.99.
+// smaller values at -0.99 and larger ones at 0.99. The arithmetic is the FPU's
+// checked operations: a width, an offset or a ratio beyond the double range is
+// a numeric overflow fault (fatal for the axes, the end of a curve in a curve).
 double MapX(double v, double lo, double hi);
 double MapY(double v, double ymax);
 

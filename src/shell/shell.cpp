@@ -8,13 +8,7 @@
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "mouse/mouse.h"
-
-#ifndef LUMAPLOT_BUILD_DATE
-#define LUMAPLOT_BUILD_DATE __DATE__
-#endif
-#ifndef LUMAPLOT_BUILD_TIME
-#define LUMAPLOT_BUILD_TIME __TIME__
-#endif
+#include "shell/build_time.h"  // generated: LUMAPLOT_BUILD_DATE, LUMAPLOT_BUILD_TIME
 
 Bool16 Mouse = 0;
 std::int16_t GraphDriver = 0;
@@ -24,7 +18,7 @@ Bool16 ShowCurve[4] = {TrueInit, 0, 0, 0};
 DrawnExtentRecord DrawnExtent = {1.0, -1.0, 1.0};
 std::string StartDirectory;
 const char* const VersionBanner =
-    "Lumaplot\tIBMPC version 0.2,\t" LUMAPLOT_BUILD_DATE ",   " LUMAPLOT_BUILD_TIME;
+    "Lumaplot\tIBMPC version " LUMAPLOT_VERSION ",\t" LUMAPLOT_BUILD_DATE ",   " LUMAPLOT_BUILD_TIME;
 
 MenuEntry MainMenu[10] = {
     {14, "Function Drawing"},

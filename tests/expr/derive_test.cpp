@@ -56,6 +56,49 @@ TEST_F(DeriveTest, DerivativesPrintAsExpected) {
   EXPECT_EQ(Derivatives("x*t", 1, ParamT), std::vector<std::string>{"X"});
 }
 
+// Texts that take every rewrite, folding, the reordering and the passes after
+// the last rewrite, with other letters as constants: their printed
+// derivatives pinned, so that any change to the rules, their order or the
+// passes shows here.
+TEST_F(DeriveTest, MixedTextsKeepTheirPrintedDerivatives) {
+  const DerivCase cases[] = {
+      {"(sin(x)*x)",
+       {"(sin(X)+X*cos(X))", "(X*(-sin(X))+cos(X)*2)", "(X*(-cos(X))+(2*(-sin(X))-sin(X)))"}},
+      {"((((-a)+(0.5/3))*x))^3",
+       {"((0.166667-A)*3)*((0.166667-A)*X)^2", "(sqr((0.166667-A))*6)*((0.166667-A)*X)", "(sqr((0.166667-A))*6)*(0.166667-A)"}},
+      {"((((x/x))^2)^0.5/(((0-x)+(-3)))^1)",
+       {"1/sqr(((-X)-3))", "(--2*((-X)-3))/sqr(sqr(((-X)-3)))", "(-2*sqr(sqr(((-X)-3)))-(-2*(--2*((-X)-3)))*((2*sqr(((-X)-3)))*((-X)-3)))/sqr(sqr(sqr(((-X)-3))))"}},
+      {"(cos(x))^2",
+       {"(2*cos(X))*(-sin(X))", "(((-cos(X))*2)*cos(X)+sqr((-sin(X)))*2)", "((-sin(X))*((-cos(X))*4)+((cos(X)*sin(X))*2+(2*(-sin(X)))*(-cos(X))))"}},
+      {"((1.5/(x+(x)^0))*(-(-sin(0.5))))",
+       {"(-1.5/sqr((X+1)))*0.479426", "((--3*(X+1))/sqr(sqr((X+1))))*0.479426", "((3*sqr(sqr((X+1)))-(X+1)*((--3*(X+1))*(4*sqr((X+1)))))/sqr(sqr(sqr((X+1)))))*0.479426"}},
+      {"arctan((x-(-(x)^1)))",
+       {"(1+sqr(X*2))^-1*2", "-16*(X*(1+sqr(X*2))^-2)", "-16*((X*4)*((-4*X)*(1+sqr(X*2))^-3)+(1+sqr(X*2))^-2)"}},
+      {"(-(((t)^1.5/x)-((x+0)-a)))",
+       {"(-((-(T^1.5))/sqr(X)-1))", "(-(-(X*2)*(-(T^1.5)))/sqr(sqr(X)))", "(-((-2*(-(T^1.5)))*sqr(sqr(X))-(sqr(X)*(-(2*(-(T^1.5)))*X))*(X*4))/sqr(sqr(sqr(X))))"}},
+      {"((((-1)/sqrt(1))-(x)^1.5)*((t+x)-(3)^0))",
+       {"((-1-X^1.5)+(-(X^0.5*1.5))*((T+X)-1))", "(((-(X^-0.5*0.75))*((T+X)-1)-X^0.5*1.5)-X^0.5*1.5)", "((((-(X^-1.5*-0.375))*((T+X)-1)-X^-0.5*0.75)-X^-0.5*0.75)-X^-0.5*0.75)"}},
+      {"ln((x)^2)",
+       {"(X*2)/X^2", "(2*X^2-4*sqr(X))/sqr(X^2)", "((X*4-8*X)*sqr(X^2)-(X*2)*((2*X^2-4*sqr(X))*(2*X^2)))/sqr(sqr(X^2))"}},
+      {"((((-x)+exp(1)))^0.5/3)",
+       {"((2.71828-X)^-0.5*-1.5)/9", "(-6.75*(2.71828-X)^-1.5)/81", "((2.71828-X)^-2.5*-820.125)/6561"}},
+      {"(t/((2*(2*2))*x))",
+       {"(-T*8)/sqr(X*8)", "(-X*(128*(-T*8)))/sqr(sqr(X*8))", "((-(-T*8)*128)*sqr(sqr(X*8))-(sqr(X*8)*X)*((-X*(128*(-T*8)))*256))/sqr(sqr(sqr(X*8)))"}},
+      {"((log((0.5*x))-(-(1+a)))*x)",
+       {"(((A+(X*(0.5/(0.5*X)))*0.434294)+1)+log(0.5*X))", "((X*(-0.25/sqr(0.5*X))+0.5/(0.5*X))*0.434294+(0.5/(0.5*X))*0.434294)", "((-0.25/sqr(0.5*X))*0.434294+((-0.25/sqr(0.5*X))*2+X*((-X*-0.125)/sqr(sqr(0.5*X))))*0.434294)"}},
+      {"(-(1.5/((x-x)+x)))",
+       {"(--1.5/sqr(X))", "(-(--3*X)/sqr(sqr(X)))", "(-(3*sqr(sqr(X))-X*((--3*X)*(4*sqr(X))))/sqr(sqr(sqr(X))))"}},
+      {"tan(x)",
+       {"1/sqr(cos(X))", "(-(2*(-sin(X)))*cos(X))/sqr(sqr(cos(X)))", "((-(sqr((-sin(X)))*2+(cos(X)*2)*(-cos(X))))*sqr(sqr(cos(X)))-(2*(((-sin(X))*sqr(cos(X)))*(2*(-((-sin(X))*cos(X))*2))))*cos(X))/sqr(sqr(sqr(cos(X))))"}},
+      {"arctan(x)/sqrt(x+1)",
+       {"(sqrt((X+1))*(1+sqr(X))^-1-(arctan(X)*(X+1)^-0.5)*0.5)/sqr(sqrt((X+1)))", "((((-2*X)*((1+sqr(X))^-2*sqrt((X+1)))+(X+1)^-0.5*((1+sqr(X))^-1*0.5))-(((X+1)^-1.5*-0.5)*arctan(X)+(X+1)^-0.5*(1+sqr(X))^-1)*0.5)*sqr(sqrt((X+1)))-((sqrt((X+1))*(1+sqr(X))^-1-(0.5*arctan(X))*(X+1)^-0.5)*(0.5*(sqrt((X+1))*(X+1)^-0.5)))*2)/sqr(sqr(sqrt((X+1))))"}},
+  };
+  for (const DerivCase& c : cases) {
+    EXPECT_EQ(Derivatives(c.text, static_cast<int>(c.printed.size())), c.printed) << c.text;
+    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
+  }
+}
+
 TEST_F(DeriveTest, TheDecimalLogarithmRuleUsesTheFullConstant) {
   ExprTree tree = Parse("log(x)");
   ExprTree d = ExprOwn(ExprDerive(tree.get(), ParamX));

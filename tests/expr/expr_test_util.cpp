@@ -68,20 +68,7 @@ void ExprTest::TearDown() {
 }
 
 EvalOutcome EvalAt(const ExprNode* tree, double x) {
-  EvalOutcome outcome;
-  ExprTakeEvalError();
-  ExprSetParam(x, ParamX);
-  InstallThrowingHandlers();
-  try {
-    outcome.value = ExprEval(tree);
-  } catch (const MathLibFailure& e) {
-    outcome.mathType = e.type;
-    outcome.mathName = e.name;
-  } catch (const FpuFailure& e) {
-    outcome.fault = e.code;
-  }
-  outcome.divByZero = ExprTakeEvalError() == EvalDivByZero;
-  return outcome;
+  return OutcomeAt(x, [tree] { return ExprEval(tree); });
 }
 
 bool SameOutcome(const EvalOutcome& a, const EvalOutcome& b) {

@@ -69,5 +69,23 @@ struct EvalOutcome {
   bool divByZero = false;
 };
 EvalOutcome EvalAt(const ExprNode* tree, double x);
+// The same for any evaluation: evaluate() run at X = x with throwing handlers.
+template <class Evaluate>
+EvalOutcome OutcomeAt(double x, Evaluate evaluate) {
+  EvalOutcome outcome;
+  ExprTakeEvalError();
+  ExprSetParam(x, ParamX);
+  InstallThrowingHandlers();
+  try {
+    outcome.value = evaluate();
+  } catch (const MathLibFailure& e) {
+    outcome.mathType = e.type;
+    outcome.mathName = e.name;
+  } catch (const FpuFailure& e) {
+    outcome.fault = e.code;
+  }
+  outcome.divByZero = ExprTakeEvalError() == EvalDivByZero;
+  return outcome;
+}
 bool SameOutcome(const EvalOutcome& a, const EvalOutcome& b);
 std::string Describe(const EvalOutcome& outcome);

@@ -57,6 +57,12 @@ TEST_F(PrintTest, BuiltNumbersPrintWithLgFormat) {
   const NumberCase cases[] = {
       {-1, "-1"},          {-0.25, "-0.25"},        {1e10, "1e+10"},  {0.4342944819032518, "0.434294"},
       {1.5e-7, "1.5e-07"}, {-123456789, "-1.23457e+08"}, {1.0 / 3, "0.333333"},
+      // short numbers, written without the formatter, and their neighbours
+      {0, "0"},              {-0.0, "-0"},            {7, "7"},           {-30, "-30"},
+      {999999, "999999"},    {-999999, "-999999"},    {1e6, "1e+06"},     {-1e6, "-1e+06"},
+      {123456.5, "123456"},  {999999.5, "1e+06"},     {2e15, "2e+15"},    {123.456, "123.456"},
+      {0.0001234, "0.0001234"}, {-0.0001, "-0.0001"}, {0.1 + 0.2, "0.3"}, {1.0000005, "1"},
+      {-2.5, "-2.5"},        {0.75, "0.75"},
   };
   for (const NumberCase& c : cases) EXPECT_EQ(Print(ExprMakeNumber(c.value).get()), c.printed);
   // -1 over sqr(X): a bare minus sign, read back as a negation of the same value.

@@ -1,5 +1,5 @@
 // Properties over random functions: derivatives agree with central
-// differences, and printed texts read back as functions of the same value.
+// differences, and printed texts read back as the same trees, of the same value.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -113,12 +113,30 @@ ExprTree RandomTree(std::mt19937& rng, int depth) {
   const std::int16_t code = binaries[pick(8)];
   ExprTree left = RandomTree(rng, depth - 1);
   ExprTree right = RandomTree(rng, depth - 1);
-  // A power as the exponent prints as X^2^3, which reads back as (X^2)^3.
-  while (code == OpPower && right->Code == OpPower) right = RandomTree(rng, depth - 1);
   return ExprMakeBinary(code, std::move(left), std::move(right));
 }
 
-TEST_F(PropertyTest, PrintedTreesReadBackWithTheSameValue) {
+// The tree that the printed form of a tree reads back as. Two printed forms
+// keep the value but not the shape: a negative number reads as the negation of
+// its magnitude, and a negation of a product, quotient or remainder, printed
+// (-A*B), reads as (-A)*B. Every other node must come back as it was.
+ExprTree AsReadBack(const ExprNode* node) {
+  if (node == nullptr) return nullptr;
+  if (node->Code == OpNumber && std::signbit(node->Value))
+    return ExprMakeUnary(OpNegate, ExprMakeNumber(-node->Value));
+  const ExprNode* operand = node->Right;
+  if (node->Code == OpNegate && (operand->Code == OpMult || operand->Code == OpDiv || operand->Code == OpMod) &&
+      operand->Left->Code != OpPower) {
+    ExprTree left = ExprMakeUnary(OpNegate, AsReadBack(operand->Left));
+    return ExprMakeBinary(operand->Code, std::move(left), AsReadBack(operand->Right));
+  }
+  ExprTree copy = ExprMakeLeaf(node->Code, node->Value);
+  copy->Right = AsReadBack(node->Right).release();
+  copy->Left = AsReadBack(node->Left).release();
+  return copy;
+}
+
+TEST_F(PropertyTest, PrintedTreesReadBackAsTheSameTreeWithTheSameValue) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> point(-4, 4);
   ExprSetParam(1.25, 24);  // Y
@@ -128,6 +146,7 @@ TEST_F(PropertyTest, PrintedTreesReadBackWithTheSameValue) {
     const std::string printed = Print(tree.get());
     ExprTree back = Parse(printed);
     ASSERT_NE(back, nullptr) << printed << ": code " << ExprTakeParseError();
+    EXPECT_EQ(Dump(back.get()), Dump(AsReadBack(tree.get()).get())) << printed;
     for (int sample = 0; sample < 4; ++sample) {
       const double x = point(rng);
       const EvalOutcome expected = EvalAt(tree.get(), x);

@@ -1,5 +1,7 @@
 // The simplifier: single passes, the flag, reordering in place, folding, and
 // release of everything when folding is interrupted.
+#include <random>
+
 #include "expr_test_util.h"
 
 namespace {
@@ -130,6 +132,97 @@ TEST_F(SimplifyTest, AbsentTreeStaysAbsent) {
   bool changed = false;
   EXPECT_EQ(ExprSimplify(nullptr, &changed), nullptr);
   EXPECT_FALSE(changed);
+}
+
+// ---- the differentiator's in-place passes against ExprSimplify
+
+// Random trees rich in what the rewrites look for: the numbers 0 and 1, equal
+// operands, negations, nested sums and products, constant subtrees to fold
+// (some outside a function's domain, or dividing by zero).
+ExprTree RandomSimplifiable(std::mt19937& rng, int depth) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  if (depth == 0 || pick(10) < 3) {
+    static const double numbers[] = {0, 1, 1, 2, -1, 0.5, 3};
+    if (pick(2) == 0) return ExprMakeLeaf(OpParameter, pick(3) == 0 ? 24 : ParamX);
+    return ExprMakeNumber(numbers[pick(7)]);
+  }
+  static const std::int16_t unaries[] = {OpNegate, OpNegate, OpSin, OpSqr, OpLn, OpExp};
+  static const std::int16_t binaries[] = {OpPlus, OpPlus, OpMult, OpMult, OpMinus, OpDiv, OpPower, OpMod, OpMin};
+  // One draw per statement, so that every compiler builds the same trees.
+  if (pick(4) == 0) {
+    const std::int16_t code = unaries[pick(6)];
+    return ExprMakeUnary(code, RandomSimplifiable(rng, depth - 1));
+  }
+  ExprTree left = RandomSimplifiable(rng, depth - 1);
+  ExprTree right = pick(6) == 0 ? ExprCopyOwned(left.get()) : RandomSimplifiable(rng, depth - 1);
+  const std::int16_t code = binaries[pick(9)];
+  return ExprMakeBinary(code, std::move(left), std::move(right));
+}
+
+// One pass: the tree it gave (or the math error that ended it), its flag and
+// the pending division by zero.
+struct PassOutcome {
+  std::string tree;
+  std::string error;
+  bool changed = false;
+  std::int16_t evalError = 0;
+};
+
+template <class Pass>
+PassOutcome RunPass(Pass pass) {
+  PassOutcome outcome;
+  try {
+    outcome.tree = pass(outcome.changed);
+  } catch (const MathLibFailure& e) {
+    outcome.error = "math error in " + e.name;
+  } catch (const FpuFailure& e) {
+    outcome.error = "fault " + std::to_string(e.code);
+  }
+  outcome.evalError = ExprTakeEvalError();
+  return outcome;
+}
+
+// Pass after pass, the in-place pass (which skips what an earlier pass settled)
+// gives the tree, the flag, the folding errors and the math errors of
+// ExprSimplify; and a pass that reports neither a rewrite nor a move leaves
+// the tree as it was.
+TEST_F(SimplifyTest, InPlacePassesGiveWhatExprSimplifyGives) {
+  std::mt19937 rng(424242);
+  ExprSetParam(0.75, ParamX);
+  int errors = 0, settledRounds = 0;
+  for (int round = 0; round < 1500; ++round) {
+    ExprTree copied = RandomSimplifiable(rng, 6);
+    ExprTree inPlace = ExprCopyOwned(copied.get());
+    const std::string start = Dump(copied.get());
+    for (int pass = 0; pass < 16; ++pass) {
+      const PassOutcome expected = RunPass([&](bool& changed) {
+        copied = ExprOwn(ExprSimplify(copied.get(), &changed));
+        return Dump(copied.get());
+      });
+      bool moved = true;
+      const std::string before = Dump(inPlace.get());
+      const PassOutcome actual = RunPass([&](bool& changed) {
+        ExprSimplifyPass(inPlace, changed, moved);
+        return Dump(inPlace.get());
+      });
+      ASSERT_EQ(actual.error, expected.error) << start << " pass " << pass;
+      if (!expected.error.empty()) {
+        EXPECT_EQ(inPlace, nullptr) << "a pass that threw keeps no tree";
+        ++errors;
+        break;
+      }
+      ASSERT_EQ(actual.tree, expected.tree) << start << " pass " << pass;
+      EXPECT_EQ(actual.changed, expected.changed) << start << " pass " << pass;
+      EXPECT_EQ(actual.evalError, expected.evalError) << start << " pass " << pass;
+      if (!actual.changed && !moved) {
+        EXPECT_EQ(actual.tree, before) << start << " pass " << pass;
+        ++settledRounds;
+      }
+    }
+  }
+  // Both ways out were taken often enough to mean something.
+  EXPECT_GT(errors, 30) << errors;
+  EXPECT_GT(settledRounds, 10000) << settledRounds;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Trees: equality, parameter search, copying, parameter values.
+// Trees: equality, parameter search, copying, parameter values, and the
+// node pool in sanitizer builds.
+#include <cstdio>
 #include <set>
 
 #include "expr_test_util.h"
@@ -80,5 +82,28 @@ TEST_F(TreeTest, SetParamIgnoresNumbersOutsideTheAlphabet) {
   ExprSetParam(99, -1);
   for (int i = 0; i < 26; ++i) EXPECT_EQ(ParamValues[i], i + 0.5) << i;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EXPR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXPR_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef EXPR_TEST_ASAN
+// The pool keeps released nodes for the next ones; until then the sanitizer
+// still sees a released node as gone.
+TEST(TreePoolDeathTest, AReleasedNodeReadAgainIsCaught) {
+  EXPECT_DEATH(
+      {
+        ExprNode* node = ExprNewNode();
+        node->Code = OpNumber;
+        ExprFreeNode(node);
+        std::printf("%d\n", node->Code);
+      },
+      "use-after-poison");
+}
+#endif
 
 }  // namespace

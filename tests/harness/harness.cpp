@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "machine/bgi/graphics.h"
 #include "machine/dos/dos.h"
@@ -87,7 +89,11 @@ bool WriteFixture(const fs::path& dir, const std::string& rel, const std::string
     std::fprintf(stderr, "harness: cannot enter %s\n", cwd.c_str());
     ::_exit(126);
   }
-  if (sc.path) ::setenv("PATH", sc.path->c_str(), 1);
+  // The environment is the scenario's alone, so that nothing installed on this
+  // machine (a help file along the real PATH) changes what the program finds.
+  ::clearenv();
+  ::setenv("PATH", sc.path.value_or("").c_str(), 1);
+  for (const auto& [name, value] : sc.env) ::setenv(name.c_str(), value.c_str(), 1);
   if (!sc.entry) {
     std::fputs("harness: the scenario has no entry\n", stderr);
     ::_exit(127);
@@ -287,4 +293,50 @@ bool WritePng(const Screen& s, const std::string& path) {
   view.palette = s.palette.empty() ? nullptr : s.palette.data();
   view.colors = static_cast<int>(s.palette.size());
   return PngWrite(view, path);
+}
+
+namespace {
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// libpng reports errors by longjmp; the frame that calls setjmp holds nothing
+// with a destructor.
+bool DecodePalette(std::FILE* file, PngReader& r, Screen& s, std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_init_io(r.png, file);
+  png_read_info(r.png, r.info);
+  if (png_get_color_type(r.png, r.info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(r.png, r.info) != 8 ||
+      png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE)
+    return false;
+  png_colorp palette = nullptr;
+  int colors = 0;
+  if (png_get_PLTE(r.png, r.info, &palette, &colors) == 0) return false;
+  s.width = static_cast<int>(png_get_image_width(r.png, r.info));
+  s.height = static_cast<int>(png_get_image_height(r.png, r.info));
+  s.palette.clear();
+  for (int i = 0; i < colors; ++i) s.palette.push_back(HostRgb{palette[i].red, palette[i].green, palette[i].blue});
+  s.pixels.assign(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height), 0);
+  rows.resize(static_cast<std::size_t>(s.height));
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = s.pixels.data() + y * static_cast<std::size_t>(s.width);
+  png_read_image(r.png, rows.data());
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPalettePng(const std::string& path, Screen& s) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return false;
+  PngReader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (r.png == nullptr) return false;
+  r.info = png_create_info_struct(r.png);
+  if (r.info == nullptr) return false;
+  std::vector<png_bytep> rows;
+  return DecodePalette(file.get(), r, s, rows);
 }

@@ -3,8 +3,9 @@
 //
 // The entry runs in a child process: assertions made inside it are lost, so a
 // program under test tells what it saw through its output streams and status.
-// Standard input is the null device. Static data the entry uses is the test
-// process's as it was at the call (the child is a fork).
+// Standard input is the null device; the environment holds PATH and what the
+// scenario sets, nothing of the test process's. Static data the entry uses is
+// the test process's as it was at the call (the child is a fork).
 //
 // Offers: Scenario, Outcome, Screen, RunScenario, and reading the screen back.
 #pragma once
@@ -36,7 +37,8 @@ struct Scenario {
   std::vector<std::string> args = {"lumaplot"};  // argv, argv[0] included
   std::map<std::string, std::string> files;       // relative path -> contents, made in a fresh directory
   std::string cwd;                                // relative to that directory; empty = it
-  std::optional<std::string> path;                // PATH for the run (unset: unchanged)
+  std::optional<std::string> path;                // PATH for the run (unset: empty, nothing on it)
+  std::map<std::string, std::string> env;         // the rest of the run's environment (unset: nothing else)
   HeadlessConfig host;                            // machine and script
   std::function<int(int, char**)> entry;          // the program to run
 };
@@ -71,3 +73,6 @@ std::vector<TextHit> FindText(const Screen& s, const std::string& text);
 
 // Writes the picture as a PNG (for looking at a failure).
 bool WritePng(const Screen& s, const std::string& path);
+// Reads an 8-bit palette PNG back as colour numbers and palette; false for any
+// other kind of PNG or a file that is none.
+bool ReadPalettePng(const std::string& path, Screen& s);

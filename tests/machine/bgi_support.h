@@ -17,6 +17,7 @@
 
 #include "machine/bgi/graphics.h"
 #include "machine/host/host.h"
+#include "machine/start/start.h"
 
 // ---- the host
 
@@ -89,7 +90,6 @@ class BgiTest : public testing::Test {
     MachineConfig config;
     config.adapter = adapter;
     MachineStart(BgiTestBackend(), config);
-    BgiMachineStart();
     TestHost() = BgiTestHost{};
   }
 };

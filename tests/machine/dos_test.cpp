@@ -1,10 +1,11 @@
 // DOS services: version, handles and the null device, the current directory,
-// the vector table, far addresses and the PATH search.
+// the vector table, far addresses, the PATH search and the program's path.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -182,6 +183,32 @@ TEST(Dos, SearchTakesTheCurrentDirectoryThenPathInOrder) {
     const std::string want = std::string(c.want) == "CWD" ? o.dir + "/work/f.cfg" : c.want;
     const std::string direct = c.files.count("b/f.cfg") != 0 ? "../b/f.cfg" : "";
     EXPECT_EQ(o.out, want + "|" + direct) << "PATH=" << c.path;
+  }
+}
+
+TEST(Dos, ProgramPathIsTheRunningExecutableFromDos3On) {
+  const std::string running = std::filesystem::read_symlink("/proc/self/exe").string();
+  struct Case {
+    const char* configured;
+    int major;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", 5, running},
+      {"", 3, running},
+      {"/opt/lp/bin/lumaplot", 5, "/opt/lp/bin/lumaplot"},
+      {"/opt/lp/bin/lumaplot", 2, ""},  // DOS 2 gives a program no path
+      {"", 2, ""},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    sc.host.machine.programPath = c.configured;
+    sc.host.machine.dosMajor = c.major;
+    sc.entry = [](int, char**) {
+      std::printf("%s", DosProgramPath().c_str());
+      return 0;
+    };
+    EXPECT_EQ(RunScenario(sc).out, c.want) << c.configured << " DOS " << c.major;
   }
 }
 

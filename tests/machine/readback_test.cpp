@@ -120,6 +120,86 @@ TEST(ReadBack, TheHeadlessScreenWritesAsPng) {
   }
 }
 
+// The PNG holds the colour numbers themselves and the mode's palette: read back,
+// it is the framebuffer pixel for pixel, on every adapter.
+TEST(ReadBack, PngIsTheFramebufferThroughItsPalette) {
+  struct Mode {
+    int driver, mode, width, height, colors;
+    const unsigned char* image;
+  };
+  const Mode modes[] = {
+      {CGA, CGAHI, 640, 200, 2, BgiCgaDriver},         {EGA, EGAHI, 640, 350, 16, BgiEgaVgaDriver},
+      {EGA64, EGA64HI, 640, 350, 4, BgiEgaVgaDriver},  {HERCMONO, HERCMONOHI, 720, 348, 2, BgiHercDriver},
+      {VGA, VGAMED, 640, 350, 16, BgiEgaVgaDriver},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.driver);
+    static const Mode* current = nullptr;
+    current = &m;
+    Scenario sc;
+    sc.host.machine.adapter = m.driver;
+    sc.entry = [](int, char**) {
+      registerbgidriver(current->image);
+      int driver = current->driver, mode = current->mode;
+      initgraph(&driver, &mode, "");
+      if (graphresult() != grOk) return 1;
+      // A band of every colour, lines across them, text in each colour.
+      const int colors = getmaxcolor() + 1;
+      for (int c = 0; c < colors; ++c) {
+        setcolor(c);
+        for (int y = 0; y < 20; ++y) line(c * 40, y, c * 40 + 39, y);
+        outtextxy(8, 30 + 10 * c, "Lumaplot");
+      }
+      setcolor(colors - 1);
+      line(0, 0, getmaxx(), getmaxy());
+      line(getmaxx(), 0, 0, getmaxy());
+      return 0;
+    };
+    const Outcome o = RunScenario(sc);
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(o.screen.width, m.width);
+    ASSERT_EQ(o.screen.height, m.height);
+    const std::string path = o.dir + "/screen.png";
+    ASSERT_TRUE(WritePng(o.screen, path));
+    Screen back;
+    ASSERT_TRUE(ReadPalettePng(path, back));
+    EXPECT_EQ(back.width, m.width);
+    EXPECT_EQ(back.height, m.height);
+    EXPECT_TRUE(back.pixels == o.screen.pixels) << "the colour numbers differ";
+    ASSERT_EQ(back.palette.size(), static_cast<std::size_t>(m.colors));
+    for (std::size_t i = 0; i < back.palette.size(); ++i) {
+      EXPECT_EQ(back.palette[i].r, o.screen.palette.at(i).r) << i;
+      EXPECT_EQ(back.palette[i].g, o.screen.palette.at(i).g) << i;
+      EXPECT_EQ(back.palette[i].b, o.screen.palette.at(i).b) << i;
+    }
+  }
+}
+
+// Colour numbers past the palette, and a picture without one, write as greys.
+TEST(ReadBack, PngPaletteReachesTheHighestColourNumber) {
+  const std::uint8_t pixels[] = {0, 3, 1, 0, 0, 3};
+  const HostRgb palette[] = {{0, 0, 0}, {10, 20, 30}};
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lumaplot-png-grey-" + std::to_string(::getpid()) + ".png")).string();
+  struct Case {
+    HostScreen screen;
+    std::vector<int> want;  // r of each palette entry; g and b equal for greys
+  };
+  const Case cases[] = {
+      {HostScreen{3, 2, pixels, palette, 2}, {0, 10, 255, 255}},
+      {HostScreen{3, 2, pixels, nullptr, 4}, {0, 85, 170, 255}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PngWrite(c.screen, path));
+    Screen back;
+    ASSERT_TRUE(ReadPalettePng(path, back));
+    EXPECT_EQ(back.pixels, std::vector<std::uint8_t>(pixels, pixels + 6));
+    ASSERT_EQ(back.palette.size(), c.want.size());
+    for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(back.palette[i].r, c.want[i]) << i;
+  }
+  std::remove(path.c_str());
+}
+
 TEST(ReadBack, ATruncatedReportIsRefused) {
   HeadlessReport r;
   r.cwd = "/some dir\nwith a newline";

@@ -6,6 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "harness/harness.h"
 #include "machine/bgi/graphics.h"
@@ -158,6 +164,73 @@ TEST(Scenario, ARunThatNeverEndsIsKilled) {
   EXPECT_NONFATAL_FAILURE(o = RunScenario(sc, 1), "was killed");
   EXPECT_TRUE(o.timedOut);
   EXPECT_EQ(o.status, 128 + SIGKILL);
+}
+
+// The run's environment is the scenario's alone: what the test process has on
+// its PATH (an installed help file, say) is not searched.
+TEST(Scenario, TheEnvironmentIsTheScenarios) {
+  const std::string installed = ::testing::TempDir() + "lumaplot-installed-" + std::to_string(::getpid());
+  std::filesystem::create_directories(installed);
+  std::ofstream(installed + "/Lumaplot.hlp") << "$\n";
+  const char* const oldPath = std::getenv("PATH");
+  const std::string keptPath = oldPath != nullptr ? oldPath : "";
+  ::setenv("PATH", (installed + ":" + keptPath).c_str(), 1);
+  ::setenv("LUMAPLOT_TEST_LEAKED", "1", 1);
+
+  auto environment = [](int, char**) {
+    for (char** e = environ; *e != nullptr; ++e) std::printf("%s;", *e);
+    std::printf("found=%s", DosSearchPath("Lumaplot.hlp").c_str());
+    return 0;
+  };
+  struct Case {
+    std::optional<std::string> path;
+    std::map<std::string, std::string> env;
+    const char* want;
+  };
+  const Case cases[] = {
+      {std::nullopt, {}, "PATH=;found="},
+      {"../bin", {{"LANG", "C"}}, "PATH=../bin;LANG=C;found="},
+  };
+  for (const Case& c : cases) {
+    Scenario sc;
+    sc.path = c.path;
+    sc.env = c.env;
+    sc.entry = environment;
+    const Outcome o = RunScenario(sc);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, c.want);
+  }
+  // Given on the scenario's PATH, the file is found.
+  Scenario sc;
+  sc.path = installed;
+  sc.entry = environment;
+  EXPECT_EQ(RunScenario(sc).out, "PATH=" + installed + ";found=" + installed + "/Lumaplot.hlp");
+
+  ::setenv("PATH", keptPath.c_str(), 1);
+  ::unsetenv("LUMAPLOT_TEST_LEAKED");
+  std::filesystem::remove_all(installed);
+}
+
+// Memory no longer reachable, as a leak of ours would leave it.
+[[gnu::noinline]] void Leak() {
+  auto* block = static_cast<volatile char*>(::operator new(4096));
+  block[0] = 1;
+}
+
+// The headless host ends the process with _exit, past the sanitizer's check at
+// exit: it runs the leak check itself, so a leak fails the run.
+TEST(Scenario, ALeakFailsTheRun) {
+  if (!LUMAPLOT_LEAK_CHECK) GTEST_SKIP() << "no leak checker in this build";
+  Scenario sc;
+  sc.entry = [](int, char**) {
+    Leak();
+    return 0;
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.err.find("LeakSanitizer"), std::string::npos) << o.err;
+  sc.entry = [](int, char**) { return 0; };
+  EXPECT_EQ(RunScenario(sc).status, 0);
 }
 
 }  // namespace

@@ -237,6 +237,48 @@ TEST(ConfigFile, SearchesCurrentDirectoryThenPath) {
   EXPECT_EQ(o.err, NoFileWarning + ZOutput(Listing("100", "0", "TRUE")));
 }
 
+TEST(ConfigFile, AnInstallationsShareDirectoryIsTheLastResort) {
+  // The program runs as inst/bin/lumaplot; its files are in inst/share/lumaplot.
+  const std::map<std::string, std::string> installed = {
+      {"inst/share/lumaplot/lumaplot.CFG", "NumOfSamples 4\n"},
+      {"inst/share/lumaplot/Lumaplot.CFG", "NumOfSamples 5\n"},
+      {"run/.keep", ""}};
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> more;
+    int dosMajor;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"only there", {}, 5, ZOutput(Listing("4", "0", "TRUE"))},
+      {"PATH first", {{"first/lumaplot.CFG", "NumOfSamples 2\n"}}, 5, ZOutput(Listing("2", "0", "TRUE"))},
+      {"here first", {{"run/lumaplot.CFG", "NumOfSamples 1\n"}}, 5, ZOutput(Listing("1", "0", "TRUE"))},
+      {"DOS 2 names no program directory", {}, 2,
+       "Warning: No config. file (Lumaplot.CFG) found, press anything to continue:\n" +
+           ZOutput(Listing("100", "0", "TRUE"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s = Program({"lumaplot", "-z"}, installed, "sp");
+    s.files.insert(c.more.begin(), c.more.end());
+    s.cwd = "run";
+    s.path = "../first";
+    s.host.machine.programPath = "../inst/bin/lumaplot";
+    s.host.machine.dosMajor = c.dosMajor;
+    const Outcome o = RunScenario(s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, c.err);
+  }
+
+  // An error there names the file where it was found.
+  Scenario s = Program({"lumaplot", "-z"}, {{"inst/share/lumaplot/lumaplot.CFG", "Oops 1\n"}, {"run/.keep", ""}});
+  s.cwd = "run";
+  s.host.machine.programPath = "../inst/bin/lumaplot";
+  const Outcome o = RunScenario(s);
+  EXPECT_EQ(o.status, 99);
+  EXPECT_EQ(o.err, "Config. file error [../inst/share/lumaplot/lumaplot.CFG line 1]: No such set up option");
+}
+
 TEST(ConfigFile, MissingFileWarningTakesOneWholeKey) {
   // Scan code 69 would read as the letter "E", the hot key of "Exit", if the
   // second half of the extended key were left behind.

@@ -177,6 +177,29 @@ TEST(DialogGetFunction, IntervalIsAskedAgainUntilItIsValid) {
   EXPECT_EQ(ReportLine(o.err, "live"), "0");
 }
 
+TEST(DialogGetFunction, IntervalMustBeMappable) {
+  // The largest double as minimum is asked again: no finite maximum exceeds it.
+  // A maximum whose width from the minimum overflows is asked again; the widest
+  // width within the double range is taken.
+  const std::string interval =
+      Enter("1.7976931348623157e308") + Enter("-1e308") + Enter("1e308") + Enter("7.9e307") + "'e'";
+  const struct {
+    const char* kind;
+    std::string script;
+    const char* key;
+  } cases[] = {
+      {"explicit", "'y' " + Enter("x") + interval, "x"},
+      {"parametric", "'x' " + Enter("t") + Enter("t") + interval, "t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const Outcome o = RunGetFunction(c.script);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReportLine(o.err, c.key), "-1e+308 7.9e+307");
+    EXPECT_EQ(ReportLine(o.err, "live"), "0");
+  }
+}
+
 TEST(DialogGetFunction, DerivativeFailuresOfYAreShownUnderTheHeader) {
   const std::string product = [] {
     std::string s;

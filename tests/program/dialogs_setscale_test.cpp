@@ -117,6 +117,43 @@ TEST(DialogSetScale, EachRowStoresOnlyWhatPassesItsRule) {
   }
 }
 
+TEST(DialogSetScale, RangesTooWideToMapAreRefused) {
+  struct Step {
+    int row;
+    const char* typed;
+    bool accepted;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Xmin far below a far Xmax", {{3, "1e308", true}, {2, "-1e308", false}}, "x", "-1 1e+308"},
+      {"Xmax far above a far Xmin", {{2, "-1e308", true}, {3, "1e308", false}}, "x", "-1e+308 1"},
+      {"Dmin far below a far Dmax", {{7, "1e308", true}, {6, "-1e308", false}}, "t", "-1 1e+308"},
+      {"Dmax far above a far Dmin", {{6, "-1e308", true}, {7, "1e308", false}}, "t", "-1e+308 1"},
+      {"the widest width that fits", {{3, "7.9e307", true}, {2, "-1e308", true}}, "x", "-1e+308 7.9e+307"},
+      {"the largest double as Xmin", {{2, "1.7976931348623157e308", false}}, "x", "-1 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PointerPath pointer;
+    std::string script;
+    for (const Step& s : c.steps) {
+      script += pointer.To(s.row) + Enter(s.typed);
+      if (s.accepted) continue;
+      const Outcome shown = RunSetScale(script);
+      ASSERT_EQ(shown.status, HeadlessScriptExhausted) << shown.err;
+      EXPECT_TRUE(TextAt(shown.screen, "Wrong Format/Range", 4, 1.25, -0.8)) << s.typed;
+      script += "ret ";
+    }
+    const Outcome o = RunSetScale(script + "'e'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReportLine(o.err, c.key), c.value);
+  }
+}
+
 TEST(DialogSetScale, PromptsShowTheLabelAndTheCurrentValue) {
   const struct {
     int row;

@@ -29,10 +29,10 @@ struct HelpRun {
 // ShowHelp(file, section) with these files, answering `keys` of its waits; a
 // run whose keys are used up ends in the wait it is in, with its page shown.
 HelpRun RunHelp(const std::map<std::string, std::string>& files, const std::string& section, int keys,
-                const std::string& file = "Lumaplot.hlp") {
+                const std::string& file = "Lumaplot.hlp", int adapter = 9) {
   std::string script;
   for (int i = 0; i < keys; ++i) script += "ret ";
-  Scenario sc = GuiScenario(9, false, script, [section, file] {
+  Scenario sc = GuiScenario(adapter, false, script, [section, file] {
     GraphicsInit();
     ClearMenuWindow();
     ClearGraphWindow();
@@ -244,7 +244,8 @@ TEST(HelpView, MessagesForNoFileAndNoSection) {
   }
 }
 
-TEST(HelpView, FileIsLookedForHereFirstThenAlongPath) {
+TEST(HelpView, FileIsLookedForHereThenAlongPathThenInTheInstallation) {
+  const std::string installed = Section("SEC", {"from share"});
   const struct {
     const char* name;
     std::map<std::string, std::string> files;
@@ -254,6 +255,12 @@ TEST(HelpView, FileIsLookedForHereFirstThenAlongPath) {
       {"here first",
        {{"run/Lumaplot.hlp", Section("SEC", {"from here"})}, {"lib/Lumaplot.hlp", Section("SEC", {"from lib"})}},
        "from here"},
+      // The program runs as inst/bin/lumaplot: its installation's share directory comes last.
+      {"PATH before the installation",
+       {{"run/keep", ""}, {"lib/Lumaplot.hlp", Section("SEC", {"from lib"})},
+        {"inst/share/lumaplot/Lumaplot.hlp", installed}},
+       "from lib"},
+      {"the installation last", {{"run/keep", ""}, {"inst/share/lumaplot/Lumaplot.hlp", installed}}, "from share"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +273,7 @@ TEST(HelpView, FileIsLookedForHereFirstThenAlongPath) {
     sc.files = c.files;
     sc.cwd = "run";
     sc.path = "/nonexistent-dir:../lib";
+    sc.host.machine.programPath = "../inst/bin/lumaplot";
     const Outcome o = RunScenario(sc);
     ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
     EXPECT_EQ(FindText(o.screen, c.shown).size(), 1u);
@@ -341,6 +349,64 @@ TEST(HelpFile, EverySectionPagesThroughToTheEnd) {
     const HelpRun r = RunHelp({{"Lumaplot.hlp", contents.str()}}, name, 40);
     ASSERT_EQ(r.outcome.status, 0) << r.outcome.err;
     EXPECT_EQ(r.after, "returned, text 0 1 3");
+  }
+}
+
+// The words of a section as the file has them, headings without their star.
+std::vector<std::string> SectionWords(const std::string& contents, const std::string& name) {
+  std::istringstream in(contents);
+  std::vector<std::string> words;
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside) {
+      inside = line == name;
+      continue;
+    }
+    if (!line.empty() && line[0] == '$') break;
+    if (!line.empty() && line[0] == '*') line[0] = ' ';
+    std::istringstream w(line);
+    for (std::string word; w >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+TEST(HelpFile, EverySectionIsShownWholeOnEveryAdapter) {
+  // Page after page, every line position read back from the screen: the words
+  // shown are the section's words, none cut at the window's edge, lost
+  // between pages or garbled, and no page left empty. CGA is left out: its line positions lie 7.92
+  // pixels apart, so a descender of one line touches the top of the next and
+  // no cell there can be read back exactly.
+  std::ifstream in(ShippedHelpFile());
+  std::stringstream contents;
+  contents << in.rdbuf();
+  constexpr int MaxPages = 12;
+  const struct {
+    const char* name;
+    int driver;
+  } adapters[] = {{"EGA", 3}, {"EGA64", 4}, {"Hercules", 7}, {"VGA", 9}};
+  for (const auto& adapter : adapters) {
+    for (const char* name : {"MAINMENU", "GETFUNCTION", "SETSCALE"}) {
+      SCOPED_TRACE(std::string(adapter.name) + " " + name);
+      const std::vector<std::string> want = SectionWords(contents.str(), name);
+      ASSERT_FALSE(want.empty());
+      std::vector<std::string> shown;
+      int pages = 0;
+      for (;; ++pages) {
+        ASSERT_LT(pages, MaxPages) << "the section does not end";
+        const HelpRun r = RunHelp({{"Lumaplot.hlp", contents.str()}}, name, pages, "Lumaplot.hlp", adapter.driver);
+        if (r.after == "returned, text 0 1 3") break;
+        ASSERT_EQ(r.outcome.status, HeadlessScriptExhausted) << r.outcome.err;
+        const std::size_t before = shown.size();
+        for (const int row : r.rows) {
+          std::istringstream w(ReadTextAt(r.outcome.screen, r.column, row, 20));
+          for (std::string word; w >> word;) shown.push_back(word);
+        }
+        EXPECT_GT(shown.size(), before) << "page " << pages + 1 << " is empty";
+      }
+      EXPECT_GT(pages, 0);
+      EXPECT_EQ(shown, want);
+    }
   }
 }
 

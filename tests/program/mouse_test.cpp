@@ -185,6 +185,26 @@ TEST(Mouse, PointerFollowsTheMouseAndOnlyTheLeftButtonPicks) {
   }
 }
 
+// The arrow is drawn where a movement put it before the next input is taken:
+// the program checks the keyboard between taking the movement and drawing the
+// arrow, and that check is no wait for the next item.
+TEST(Mouse, TheArrowFollowsAMovementBeforeTheNextInput) {
+  const auto pickThenQuit = [](const std::string& script) {
+    return RunScenario(GuiScenario(9, true, script, [] {
+      OpenWithMouse();
+      double x = 0, y = 0;
+      PickPoint(&x, &y);
+      return 0;
+    }));
+  };
+  const Outcome still = pickThenQuit("alt:q");
+  const Outcome moved = pickThenQuit("mouse:100,200 alt:q");
+  const Outcome movedAndWaited = pickThenQuit("mouse:100,200 wait:0 alt:q");
+  for (const Outcome* o : {&still, &moved, &movedAndWaited}) ASSERT_EQ(o->status, 0) << o->err;
+  EXPECT_NE(moved.screen.pixels, still.screen.pixels) << "the arrow stayed where it was";
+  EXPECT_EQ(moved.screen.pixels, movedAndWaited.screen.pixels);
+}
+
 TEST(Mouse, DriverCursorIsPlacedAtThePointer) {
   // After a pick by keys the driver's cursor stands where the pointer is, in its units.
   const Outcome o = RunScenario(MousePicks("ret '66' ret", 2));

@@ -425,8 +425,8 @@ TEST(PlotScale, AutomaticScaleFitsFromTheSecondRedraw) {
   const Case cases[] = {
       {"explicit", KindExplicit, "", "3*X", -1, 1, 1, true, {"scale -1 1 1", "scale -1 1 3"}, "extent 1 -1 3"},
       {"parametric in 2..3", KindParametric, "T+2", "T", 0, 1, 1, true,
-       {"scale 1 -1 1", "scale 1 3 1", "scale 1 3 1"}, "extent 1 3 1"},
-      {"parametric in -3..-2", KindParametric, "T-3", "T", 0, 1, 1, true, {"scale 1 -1 1", "scale -3 -1 1"},
+       {"scale 0 1 1", "scale 1 3 1", "scale 1 3 1"}, "extent 1 3 1"},
+      {"parametric in -3..-2", KindParametric, "T-3", "T", 0, 1, 1, true, {"scale 0 1 1", "scale -3 -1 1"},
        "extent -3 -1 1"},
       {"all zero", KindExplicit, "", "0*X", -1, 1, 1, true, {"scale -1 1 1", "scale -1 1 9.9999999999999995e-07"},
        "extent 1 -1 0"},
@@ -455,6 +455,34 @@ TEST(PlotScale, AutomaticScaleFitsFromTheSecondRedraw) {
     want += std::string(c.extent) + "\n";
     EXPECT_EQ(o.err, want);
   }
+}
+
+TEST(PlotScale, AutomaticScaleKeepsARangeItCannotMap) {
+  // X(t) reaches -1e308 and 1e308: a range between them is wider than any
+  // double, so every picture keeps -1..1 and the curve is drawn clipped in it.
+  Picture p;
+  p.kind = KindParametric;
+  p.x[0] = "T*10^308";
+  p.y[0] = "T";
+  p.tmin = -1;
+  p.autoScale = true;
+  p.samples = 4;
+  p.redraws = 2;
+  const Outcome o = Draw(p);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "scale -1 1 1\nscale -1 1 1\nextent -1e+308 1e+308 1\n");
+  EXPECT_GT(CountInRect(o.screen, 5, 6, 6, 440, 342), 0) << "the curve is drawn";
+}
+
+TEST(PlotAxes, RangeTooWideToMapEndsTheProgram) {
+  const Outcome o = RunOnVga([] {
+    ClearGraphWindow();
+    DrawAxes(-1e308, 1e308, 1);
+    return 0;
+  });
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.err.ends_with("Fatal Math Error - numeric overflow\n")) << o.err;
+  EXPECT_FALSE(o.graphicsOpen);
 }
 
 TEST(PlotScale, FlatPictureShowsTheLeastYmax) {

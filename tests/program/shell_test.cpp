@@ -211,6 +211,54 @@ TEST(MainMenu, DerivativeDrawnOnItsOwnOverThePictureThenWithTheOthers) {
   }
 }
 
+// A parametric X(t) that reaches +-1e308: a range between its extents is
+// wider than any double.
+const std::string WideCurve = "'g' 'x' " + Enter("t*10^308") + Enter("t") + Enter("-1") + Enter("1");
+
+TEST(MainMenu, RedrawKeepsTheRangeOfACurveTooWideToMap) {
+  const Outcome before = RunScenario(Program(WideCurve + "'e' "));
+  ASSERT_EQ(before.status, HeadlessScriptExhausted) << before.err;
+  EXPECT_EQ(Only(before.screen, "X(t)    =").color, 5);
+
+  // The automatic scale would end the program in the axes; it keeps -1..1.
+  const Outcome o = RunScenario(Program(WideCurve + "'e' 'r' "));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_TRUE(o.graphicsOpen);
+  EXPECT_EQ(Only(o.screen, "X(t)    =").color, 5);
+  EXPECT_TRUE(FindText(o.screen, "Math Error:").empty());
+  EXPECT_EQ(ScaleLines(o.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   1.000000\n");
+}
+
+TEST(MainMenu, FirstPictureOfACurveIsNotMirrored) {
+  // After a Y(x) picture no x extent is recorded: the curve's first picture,
+  // drawn inside Get Function, keeps the X range -1..1 instead of 1..-1.
+  const std::string entry = "'g' 'y' " + Enter("x") + Enter("-1") + Enter("1") + "'x' " + Enter("2*t") +
+                            Enter("t") + Enter("-1") + Enter("1");
+  const Outcome o = RunScenario(Program(entry));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_EQ(ScaleLines(o.screen).substr(0, 36), "Xmin =  -1.000000\nXmax =   1.000000\n");
+}
+
+TEST(MainMenu, CurveTooHighToMapIsAbandonedWithItsReport) {
+  // The automatic Ymax of the redraw is 1e308: twice it overflows.
+  const std::string entry = "'g' 'y' " + Enter("x*10^308") + Enter("-1") + Enter("1") + "'e' ";
+  const Outcome before = RunScenario(Program(entry));
+  ASSERT_EQ(before.status, HeadlessScriptExhausted) << before.err;
+  EXPECT_EQ(Only(before.screen, "Y(x)    =").color, 5);
+  EXPECT_TRUE(FindText(before.screen, "Math Error:").empty());
+
+  const Outcome o = RunScenario(Program(entry + "'r' "));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_EQ(Only(o.screen, "Math Error:").color, 5);
+  EXPECT_EQ(Only(o.screen, "numeric overflow").color, 5);
+  EXPECT_TRUE(FindText(o.screen, "Y(x)    =").empty()) << "an abandoned curve has no legend";
+  // Nothing of the curve was drawn: its first point already fails.
+  int ink = 0;
+  for (int y = 10; y < 250; ++y)
+    for (int x = 10; x < 440; ++x) ink += o.screen.At(x, y) == 5;
+  EXPECT_EQ(ink, 0);
+}
+
 TEST(MainMenu, HelpShowsTheMainMenuSectionAndTheMenuComesBack) {
   Scenario s = Program("'h'");
   s.files["Lumaplot.hlp"] = "MAINMENU\nmain menu help\n$\nGETFUNCTION\nfunction help\n$\n";

@@ -138,6 +138,79 @@ TEST(WindowKeys, F12AsksForAScreenshotAndIsNoKey) {
   EXPECT_FALSE(Translate({held}).screenshot) << "a held F12 saves one picture, not one per repeat";
 }
 
+TEST(WindowKeys, PasteAndFullScreenKeysAreTheWindowsAndNoKeysOfThePc) {
+  struct Case {
+    const char* name;
+    SDL_Keycode sym;
+    SDL_Scancode code;
+    Uint16 mod;
+    bool paste, fullScreen;
+    std::vector<SdlPcKey> want;
+  };
+  const std::vector<Case> cases = {
+      {"Shift-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT, true, false, {}},
+      {"Ctrl-V", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL, true, false, {}},
+      {"Ctrl-Shift-V", SDLK_v, SDL_SCANCODE_V, KMOD_RCTRL | KMOD_LSHIFT, true, false, {}},
+      {"Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, true, {}},
+      {"right Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, false, true, {}},
+      {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, false, false, Ext(82)},
+      {"Ctrl-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL, false, false, Ext(82)},
+      {"Return", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, false, false, Chr(13)},
+      {"AltGr-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_MODE, false, false, Chr(13)},
+      {"Alt-V", SDLK_v, SDL_SCANCODE_V, KMOD_LALT, false, false, Ext(47)},
+      {"AltGr-V (Ctrl and Alt)", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_RALT, false, false, {}},
+      {"v", SDLK_v, SDL_SCANCODE_V, 0, false, false, {}},  // its text follows
+  };
+  for (const Case& c : cases) {
+    const SdlKeyInput in = Translate({KeyDown(c.sym, c.code, c.mod)});
+    EXPECT_EQ(in.paste, c.paste) << c.name;
+    EXPECT_EQ(in.fullScreen, c.fullScreen) << c.name;
+    EXPECT_EQ(in.keys, c.want) << c.name;
+  }
+  // Held down, neither repeats; the text a window system may send with Alt-Return is no key.
+  SDL_Event held = KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  held.key.repeat = 1;
+  EXPECT_FALSE(Translate({held}).fullScreen);
+  held = KeyDown(SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+  held.key.repeat = 1;
+  EXPECT_FALSE(Translate({held}).paste);
+  EXPECT_TRUE(Translate({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), TextEvent("\r")}).keys.empty());
+}
+
+std::string Typed(const std::vector<SdlPcKey>& keys) {
+  std::string s;
+  for (const SdlPcKey& k : keys) {
+    EXPECT_EQ(k.scan, 0) << "a pasted key is a character";
+    s += static_cast<char>(k.ascii);
+  }
+  return s;
+}
+
+TEST(WindowKeys, APasteTypesItsPrintableAsciiAndSkipsTheRest) {
+  struct Case {
+    const char* text;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"sin(3*x)*x", "sin(3*x)*x"},
+      {"x^2 + 1\n", "x^2 + 1"},
+      {"\tarctan(x)\r\n/sqrt(x+1)", "arctan(x)/sqrt(x+1)"},
+      {"x\xc2\xb2 \xe2\x88\x92 1", "x  1"},  // a superscript two and a minus sign of Unicode
+      {"\x1b[201~~", "[201~~"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SdlKeyInput in;
+    SdlPastedKeys(c.text, in);
+    EXPECT_EQ(Typed(in.keys), c.typed) << c.text;
+  }
+  // A long text types its first SdlPasteLimit characters.
+  const std::string longText(3 * SdlPasteLimit, 'x');
+  SdlKeyInput in;
+  SdlPastedKeys(("\x01" + longText).c_str(), in);
+  EXPECT_EQ(in.keys.size(), SdlPasteLimit);
+}
+
 // ---- the picture in the window
 
 TEST(WindowPicture, TheLargest4By3RectangleCentred) {

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "machine/dos/dos.h"
 #include "machine/host/host.h"
 #include "machine/host/sdl/sdl_host.h"
+#include "machine/host/sdl/sdl_input.h"
 #include "machine/host/sdl/sdl_speaker.h"
 #include "machine/mousedrv/mousedrv.h"
 
@@ -205,6 +207,226 @@ TEST_F(Window, AChangedPictureIsShownWhenTheProgramNextWaits) {
   int ow = 0, oh = 0;
   ASSERT_TRUE(SdlReadBack(out, ow, oh));
   ExpectShown(f, out, ow, oh, SDL_Rect{0, 0, 800, 600});
+  // Changes in a few rows only (the first, the last, and a band in the middle):
+  // those rows are sent again, and the rest stays as it was.
+  for (int y : {0, 1, 170, 171, 172, 349}) {
+    for (int x = 0; x < Fixture::W; ++x) {
+      std::uint8_t& p = f.pixels[static_cast<std::size_t>(y * Fixture::W + x)];
+      p = static_cast<std::uint8_t>((p + 7) % 16);
+    }
+    HostMarkDirty();
+    ConKeyWaiting();
+  }
+  ASSERT_TRUE(SdlReadBack(out, ow, oh));
+  ExpectShown(f, out, ow, oh, SDL_Rect{0, 0, 800, 600});
+}
+
+// The adapters' modes: driver, mode, picture size.
+struct Adapter {
+  const char* name;
+  int driver, mode, width, height;
+};
+const Adapter Adapters[] = {
+    {"CGA", CGA, CGAHI, 640, 200},          {"EGA", EGA, EGAHI, 640, 350}, {"EGA64", EGA64, EGA64HI, 640, 350},
+    {"Hercules", HERCMONO, HERCMONOHI, 720, 348}, {"VGA", VGA, VGAMED, 640, 350},
+};
+
+bool OpenGraphics(int driver, int mode) {
+  registerbgidriver(BgiHercDriver);
+  registerbgidriver(BgiCgaDriver);
+  registerbgidriver(BgiEgaVgaDriver);
+  initgraph(&driver, &mode, "");
+  return graphresult() == grOk;
+}
+
+TEST_F(Window, TheFirstWindowHoldsEachAdaptersPictureAtLeastAtItsOwnSize) {
+  for (const Adapter& a : Adapters) {
+    SCOPED_TRACE(a.name);
+    ASSERT_TRUE(OpenGraphics(a.driver, a.mode));
+    SDL_Rect desktop{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &desktop), 0) << SDL_GetError();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SdlWindow(), &w, &h);
+    EXPECT_GE(w, a.width);
+    EXPECT_GE(h, a.height);
+    EXPECT_EQ(w * 3, h * 4);
+    EXPECT_LE(w, desktop.w);
+    EXPECT_LE(h, desktop.h);
+    // Every column and row of the picture has a window pixel of its own.
+    ConKeyWaiting();
+    std::vector<HostRgb> out;
+    int ow = 0, oh = 0;
+    ASSERT_TRUE(SdlReadBack(out, ow, oh));
+    EXPECT_EQ(ow, w);
+    EXPECT_EQ(oh, h);
+    closegraph();
+  }
+}
+
+TEST_F(Window, AWindowSmallerThanThePictureStillShowsEveryOnePixelStroke) {
+  ASSERT_TRUE(Host().openScreen(720, 348));
+  // Hercules-like text: white one-pixel columns on black, every other column.
+  std::vector<std::uint8_t> pixels(720 * 348, 0);
+  for (int y = 100; y < 200; ++y) {
+    for (int x = 0; x < 720; x += 2) pixels[static_cast<std::size_t>(y * 720 + x)] = 1;
+  }
+  const HostRgb palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  const HostScreen screen{720, 348, pixels.data(), palette, 2};
+  HostSetScreen(&screen);
+  Resize(640, 480);
+  std::vector<HostRgb> out;
+  int ow = 0, oh = 0;
+  ASSERT_TRUE(SdlReadBack(out, ow, oh));
+  ASSERT_EQ(ow, 640);
+  const int row = 150 * 480 / 348;
+  for (int x = 0; x < 720; x += 2) {
+    const int wx0 = x * 640 / 720, wx1 = ((x + 1) * 640 - 1) / 720;
+    int best = 0;
+    for (int wx = wx0; wx <= wx1; ++wx) best = std::max(best, static_cast<int>(out[static_cast<std::size_t>(row * ow + wx)].r));
+    EXPECT_GE(best, 90) << "the stroke at column " << x;
+  }
+  HostSetScreen(nullptr);
+}
+
+// Driver function 4, as the program calls it.
+void SetDriverPosition(int x, int y) {
+  DosRegs r;
+  r.ax = 4;
+  r.cx = static_cast<std::uint16_t>(x);
+  r.dx = static_cast<std::uint16_t>(y);
+  DosSRegs sr;
+  DosSegRead(sr);
+  DosInt86x(0x33, r, sr);
+}
+
+void SetDriverLimits(int maxX, int maxY) {
+  DosSRegs sr;
+  DosSegRead(sr);
+  DosRegs r;
+  r.ax = 7;
+  r.dx = static_cast<std::uint16_t>(maxX);
+  DosInt86x(0x33, r, sr);
+  r = DosRegs{};
+  r.ax = 8;
+  r.dx = static_cast<std::uint16_t>(maxY);
+  DosInt86x(0x33, r, sr);
+}
+
+TEST_F(Window, ThePointerFollowsThePositionTheProgramSetsAndMovesOnFromThere) {
+  ASSERT_TRUE(OpenGraphics(VGA, VGAMED));
+  Resize(800, 600);  // 1.25 window pixels per screen column, 600 / 350 per row
+  SetDriverLimits(1000, 1000);  // the program's range for this adapter
+  struct Case {
+    int x, y;          // the driver's position the program sets
+    int pixelX, pixelY;  // the screen pixel it stands for
+  };
+  const Case cases[] = {{500, 500, 320, 175}, {0, 0, 0, 0}, {1000, 1000, 639, 349}, {123, 877, 79, 306}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    SetDriverPosition(c.x, c.y);
+    int wx = -1, wy = -1;
+    SDL_GetMouseState(&wx, &wy);
+    EXPECT_EQ(wx * 640 / 800, c.pixelX) << "the system pointer at " << wx << "," << wy;
+    EXPECT_EQ(wy * 350 / 600, c.pixelY) << "the system pointer at " << wx << "," << wy;
+    // The movement the warp itself reports, and a click where the pointer now is,
+    // leave the driver where the program put it.
+    Push(Motion(wx, wy));
+    Push(Button(SDL_BUTTON_LEFT, true, wx, wy));
+    ConKeyWaiting();
+    EXPECT_EQ(MouseDrvState().x, c.x);
+    EXPECT_EQ(MouseDrvState().y, c.y);
+    Push(Button(SDL_BUTTON_LEFT, false, wx, wy));
+    ConKeyWaiting();
+    EXPECT_EQ(MouseDrvState().x, c.x);
+    EXPECT_EQ(MouseDrvState().buttons, 0);
+  }
+  // A movement of one screen pixel goes on from the set position, not from where
+  // the pointer was before.
+  Push(Motion(10, 10));
+  ConKeyWaiting();
+  SetDriverPosition(500, 500);
+  int wx = -1, wy = -1;
+  SDL_GetMouseState(&wx, &wy);
+  Push(Motion(wx + 1, wy));  // one window pixel right: the next screen column
+  ConKeyWaiting();
+  EXPECT_EQ(MouseDrvState().x, 502);  // column 321 of 0..639 in 0..1000
+  EXPECT_EQ(MouseDrvState().y, 500);  // the row as the program set it
+  Push(Motion(wx + 1, wy + 4));       // and two rows down
+  ConKeyWaiting();
+  EXPECT_EQ(MouseDrvState().x, 502);
+  EXPECT_EQ(MouseDrvState().y, 507);  // row 177 of 0..349
+}
+
+SDL_Event AltReturn(Uint16 alt) { return KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, alt); }
+
+TEST_F(Window, AltReturnSwitchesToFullScreenAndBackWithoutAKey) {
+  ASSERT_TRUE(Host().openScreen(Fixture::W, Fixture::H));
+  const Fixture f;
+  HostSetScreen(&f.screen);
+  Resize(800, 600);  // a size of the user's own
+  SDL_Rect desktop{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+  ASSERT_NE(desktop.w, 800) << "the test needs a desktop of another size than the window";
+  std::vector<HostRgb> out;
+  int ow = 0, oh = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Push(AltReturn(KMOD_LALT));
+    ConKeyWaiting();
+    EXPECT_NE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_FALSE(ConKeyPending());
+    // The picture fills the screen, letterboxed, without a new picture from the program.
+    ASSERT_TRUE(SdlReadBack(out, ow, oh));
+    ASSERT_EQ(ow, desktop.w);
+    ASSERT_EQ(oh, desktop.h);
+    ExpectShown(f, out, ow, oh, SdlPictureRect(ow, oh));
+
+    // Back in the window, at the size it had: nothing (the offscreen driver, X
+    // without a window manager) reports that size again when the mode changes.
+    Push(AltReturn(KMOD_RALT));
+    ConKeyWaiting();
+    EXPECT_EQ(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SdlWindow(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    ASSERT_TRUE(SdlReadBack(out, ow, oh));
+    ASSERT_EQ(ow, 800);
+    ASSERT_EQ(oh, 600);
+    ExpectShown(f, out, ow, oh, SdlPictureRect(ow, oh));
+    EXPECT_FALSE(ConKeyPending());
+  }
+  // The pointer is read in the window's picture again: its centre is the middle
+  // of the driver's first range, 0..639 by 0..199.
+  Push(Motion(400, 300));
+  ConKeyWaiting();
+  EXPECT_EQ(MouseDrvState().x, 320);
+  EXPECT_EQ(MouseDrvState().y, 100);
+  // The window still delivers keys and pastes.
+  ASSERT_EQ(SDL_SetClipboardText("x^2"), 0) << SDL_GetError();
+  Push(KeyDown(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT));
+  std::string typed;
+  while (ConKeyWaiting()) typed += static_cast<char>(ConReadKey());
+  EXPECT_EQ(typed, "x^2");
+}
+
+TEST_F(Window, ShiftInsertAndCtrlVTypeTheClipboardsPrintableAscii) {
+  ASSERT_TRUE(OpenGraphics(VGA, VGAMED));
+  ASSERT_EQ(SDL_SetClipboardText("sin(x)\xc2\xb2\t+1\n"), 0) << SDL_GetError();
+  Push(KeyDown(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT));
+  Push(KeyDown(SDLK_a, SDL_SCANCODE_A));  // typed after the paste: it comes after it
+  Push(TextEvent("a"));
+  std::string typed;
+  while (ConKeyWaiting()) typed += static_cast<char>(ConReadKey());
+  EXPECT_EQ(typed, "sin(x)+1a");
+  ASSERT_EQ(SDL_SetClipboardText("x^2"), 0);
+  Push(KeyDown(SDLK_v, SDL_SCANCODE_V, KMOD_RCTRL));
+  typed.clear();
+  while (ConKeyWaiting()) typed += static_cast<char>(ConReadKey());
+  EXPECT_EQ(typed, "x^2");
+  ASSERT_EQ(SDL_SetClipboardText(""), 0);
+  Push(KeyDown(SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL));
+  EXPECT_FALSE(ConKeyWaiting());
 }
 
 TEST_F(Window, KeysArriveAsThePcGivesThem) {
@@ -531,6 +753,25 @@ TEST_F(InTempDir, F12SavesTheHeadlessPictureAndTheWindowShowsIt) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(InTempDir, F12InFullScreenSavesTheScreenAtItsOwnResolution) {
+  ASSERT_EQ(OpenAndDraw(), 0);
+  Push(AltReturn(KMOD_LALT));
+  ConKeyWaiting();
+  ASSERT_NE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+  ::testing::internal::CaptureStderr();
+  Push(KeyDown(SDLK_F12, SDL_SCANCODE_F12));
+  ConKeyWaiting();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const Decoded saved = ReadPng((dir / "lumaplot-001.png").string());
+  ASSERT_EQ(saved.width, 640) << said;
+  ASSERT_EQ(saved.height, 350);
+  const HostScreen* screen = HostCurrentScreen();
+  ASSERT_NE(screen, nullptr);
+  int differ = 0;
+  for (std::size_t i = 0; i < saved.rgb.size(); ++i) differ += SameColour(saved.rgb[i], screen->palette[screen->pixels[i]]) ? 0 : 1;
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(InTempDir, F12WhereNoFileCanBeWrittenSaysSoAndGoesOn) {

@@ -1,15 +1,19 @@
 // lumaplot-expr from outside: the built binary run as a subprocess, its printed
 // forms, values, derivatives, messages, exit codes and the line mode.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "../expr/printed_forms.h"
+#include "harness/harness.h"
+#include "shell/lumaplot.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +24,7 @@ namespace {
 struct ToolRun {
   int status = -1;
   std::string out, err;
+  long maxRssKb = 0;  // the child's peak resident memory
 };
 
 std::string ReadFile(const std::string& path) {
@@ -30,9 +35,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Runs a program with args in a fresh directory holding the given files,
-// feeding input on its standard input.
+// feeding input on its standard input; with stackBytes, under that stack limit
+// (as ulimit -s sets it).
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
+                   const std::vector<std::pair<std::string, std::string>>& files = {}, rlim_t stackBytes = 0) {
   char dir[] = "/tmp/lumaplot-tool-XXXXXX";
   if (mkdtemp(dir) == nullptr) ADD_FAILURE() << "mkdtemp";
   const std::string base = dir;
@@ -53,6 +59,10 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(dir) != 0) _exit(126);
+    if (stackBytes != 0) {
+      const rlimit limit{stackBytes, stackBytes};
+      if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+    }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -60,10 +70,12 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     _exit(127);
   }
   int wstatus = 0;
-  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) {
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &wstatus, 0, &usage) != pid) {
     ADD_FAILURE() << "could not run " << program;
   } else {
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.maxRssKb = usage.ru_maxrss;
   }
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
@@ -75,8 +87,8 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
   return run;
 }
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "") {
-  return RunProgram(LUMAPLOT_EXPR_TOOL, args, input);
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "", rlim_t stackBytes = 0) {
+  return RunProgram(LUMAPLOT_EXPR_TOOL, args, input, {}, stackBytes);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -360,12 +372,44 @@ TEST(ToolEval, MathErrorsGiveTheTrapMessage) {
   }
 }
 
-// Constant folding evaluates, so a derivative can meet a math error too.
+// Constant folding evaluates, so a derivative can meet a math error too. On the
+// command line the answer is the batch form's: the printed form, the levels
+// formed before the error, empty lines for the rest.
 TEST(ToolDerive, MathErrorWhileFolding) {
-  ToolRun r = RunTool({"derive", "x*ln(-1)"});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "Math Error: DOMAIN err, func. log\n");
-  EXPECT_EQ(r.out, "");
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+    const char* message;
+  } cases[] = {
+      {{"x*ln(-1)"}, "X*ln((-1))\n\n\n\n", "DOMAIN err, func. log"},
+      {{"(x-x)^0.25"}, "(X-X)^0.25\n\n\n\n", "SING err, func. pow"},
+      // The first level forms; folding the second multiplies 1e200 by 1e200.
+      {{"x^1" + std::string(200, '0')}, "X^1e+200\nX^1e+200*1e+200\n\n\n", "numeric overflow"},
+      {{"-p", "t", "t*ln(t-t)"}, "T*ln((T-T))\n\n\n\n", "SING err, func. log"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"derive"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args.back());
+    ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, std::string("Math Error: ") + c.message + "\n");
+    // The same text on standard input answers the same lines.
+    ToolRun batch = RunTool(std::vector<std::string>(args.begin(), args.end() - 1), c.args.back() + "\n");
+    EXPECT_EQ(batch.status, 3);
+    EXPECT_EQ(batch.out, r.out);
+    EXPECT_EQ(batch.err, "line 1: " + r.err);
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// Only derive keeps its lines after a math error; the others print nothing.
+TEST(ToolEval, MathErrorOnTheCommandLinePrintsNothing) {
+  for (const char* command : {"eval", "simplify"}) {
+    ToolRun r = RunTool({command, "ln(-1)*x"});
+    EXPECT_EQ(r.status, 3) << command;
+    EXPECT_EQ(r.out, "") << command;
+  }
 }
 
 // ---- parse errors
@@ -413,6 +457,78 @@ TEST(ToolParse, OverlongTexts) {
   EXPECT_EQ(print.status, 2);
   EXPECT_EQ(print.err, "Text too long (more than 32768 characters)\n");
   EXPECT_EQ(RunTool({"eval", sum}).status, 2);
+}
+
+// A line far past the limit is not kept: the tool's memory stays flat, and the
+// line is answered in step like any refused text.
+TEST(ToolLines, AnOverlongLineIsSkippedNotStored) {
+  // The input is written in pieces and read through a shell, so that no copy of
+  // it is in the memory of the process that becomes the tool.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lumaplot-long-line-" + std::to_string(getpid()))).string();
+  {
+    std::ofstream in(path, std::ios::binary);
+    const std::string piece(1 << 20, 'x');
+    in << "x+1\n";
+    for (int i = 0; i < 48; ++i) in << piece;
+    in << "\nx*2\n";
+    for (int i = 0; i < 48; ++i) in << piece;  // the last line has no end
+  }
+  const std::string command = std::string("exec ") + LUMAPLOT_EXPR_TOOL + " print < " + path;
+  ToolRun small = RunProgram("/bin/sh", {"-c", std::string("echo x | exec ") + LUMAPLOT_EXPR_TOOL + " print"}, "");
+  ToolRun r = RunProgram("/bin/sh", {"-c", command}, "");
+  std::remove(path.c_str());
+  EXPECT_EQ(small.out, "X\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "(X+1)\n\nX*2\n\n");
+  EXPECT_EQ(r.err,
+            "line 2: Text too long (more than 32768 characters)\n"
+            "line 4: Text too long (more than 32768 characters)\n");
+  EXPECT_LT(r.maxRssKb - small.maxRssKb, 16 * 1024) << "a 48 MB line was kept in memory";
+}
+
+// The limit counts the text, not the line end.
+TEST(ToolLines, LinesAtTheLimit) {
+  std::string sum = "x";
+  while (sum.size() < 4095) sum += "+x";  // 4095 characters
+  const std::string atLimit = sum + "0";  // 4096: X+...+X0 does not parse, but is read
+  ToolRun r = RunTool({"derive"}, atLimit + "\r\n" + atLimit + "0\n");
+  EXPECT_EQ(r.out, std::string(8, '\n'));
+  EXPECT_EQ(r.err, "line 1: One operand only\nline 2: Text too long (more than 4096 characters)\n");
+}
+
+TEST(ToolLines, ANulByteRefusesItsLine) {
+  const std::string input = std::string("x\0+1\n", 5) + "x+1\n" + std::string("\0\n", 2);
+  ToolRun print = RunTool({"print"}, input);
+  EXPECT_EQ(print.status, 2);
+  EXPECT_EQ(print.out, "\n(X+1)\n\n");
+  EXPECT_EQ(print.err, "line 1: Text refused: it holds a NUL byte\nline 3: Text refused: it holds a NUL byte\n");
+  ToolRun derive = RunTool({"derive"}, input);
+  EXPECT_EQ(derive.out, "\n\n\n\n(X+1)\n1\n0\n0\n\n\n\n\n");
+}
+
+// The engine works on a stack of its own: the longest texts pass under a small
+// stack limit for the process.
+TEST(ToolLimits, LongestTextsUnderASmallStack) {
+  std::string chain = "x";
+  while (chain.size() < 32767) chain += "+x";
+  std::string rebuilt = "x";
+  while (rebuilt.size() < 4095) rebuilt += "*x";
+  const rlim_t stack = 1 << 20;
+  std::string printed = std::string(16383, '(') + "X";
+  for (int i = 0; i < 16383; ++i) printed += "+X)";
+  ToolRun print = RunTool({"print", chain}, "", stack);
+  EXPECT_EQ(print.status, 0) << print.err;
+  EXPECT_EQ(print.out, printed + "\n");
+  EXPECT_EQ(RunTool({"eval", chain, "x=1"}, "", stack).out, "16384\n");
+  ToolRun lines = RunTool({"print"}, chain + "\n" + chain + "\n", stack);
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_EQ(Lines(lines.out).size(), 2u);
+  ToolRun derive = RunTool({"derive", rebuilt}, "", stack);
+  EXPECT_TRUE(derive.status == 0) << derive.status << derive.err;
+  EXPECT_EQ(Lines(derive.out).size(), 4u);
+  ToolRun simplify = RunTool({"simplify", "-n", "3", rebuilt}, "", stack);
+  EXPECT_EQ(simplify.status, 0) << simplify.err;
 }
 
 TEST(ToolParse, StackDepth) {
@@ -488,12 +604,62 @@ TEST(ToolCommandLine, Help) {
   for (const char* arg : {"--help", "-h"}) {
     ToolRun r = RunTool({arg});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"print", "eval", "derive", "simplify", "LETTER=VALUE", "-p LETTER", "standard input",
-                             "No derivative: "})
+    for (const char* word : {"print", "eval", "derive", "simplify", "LETTER=VALUE", "-p LETTER", "--param=LETTER",
+                             "--passes=PASSES", "--version", "standard input", "No derivative: ", "NUL"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(RunTool({"derive", "--help"}).status, 0);
+  EXPECT_EQ(RunTool({"print", "x", "--help"}).out, RunTool({"--help"}).out);
   EXPECT_EQ(RunTool({"print", "-h"}).out, "(-H)\n");  // a text after the command
+}
+
+TEST(ToolCommandLine, Version) {
+  const std::string version = std::string("lumaplot-expr (Lumaplot) ") + LUMAPLOT_VERSION + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"derive", "--version"}, {"eval", "x", "--version"}}) {
+    ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, version);
+  }
+}
+
+// The same command written with short options, long ones, and long ones with "=".
+TEST(ToolCommandLine, OptionForms) {
+  const std::vector<std::vector<std::string>> forms[] = {
+      {{"derive", "-p", "t", "x*t"}, {"derive", "--param", "t", "x*t"}, {"derive", "--param=t", "x*t"},
+       {"derive", "-pt", "x*t"}, {"derive", "x*t", "--param=T"}},
+      {{"simplify", "-n", "2", "2+x+3"}, {"simplify", "--passes=2", "2+x+3"}, {"simplify", "2+x+3", "--passes", "2"}},
+      // Texts that begin with a minus sign, with and without "--".
+      {{"derive", "-x"}, {"derive", "--", "-x"}, {"derive", "--param=x", "--", "-x"}},
+      {{"print", "-1+x"}, {"print", "--", "-1+x"}},
+  };
+  for (const auto& group : forms) {
+    const ToolRun first = RunTool(group[0]);
+    EXPECT_EQ(first.status, 0) << group[0].back() << first.err;
+    for (const auto& args : group) {
+      ToolRun r = RunTool(args);
+      EXPECT_EQ(r.status, 0) << args[1];
+      EXPECT_EQ(r.out, first.out) << args[1];
+    }
+  }
+  EXPECT_EQ(RunTool({"derive", "-p", "t", "x*t"}).out, "X*T\nX\n0\n0\n");
+  EXPECT_EQ(RunTool({"simplify", "--passes=2", "2+x+3"}).out, "(5+X)\n");
+  EXPECT_EQ(Lines(RunTool({"derive", "--", "-p"}).out).at(0), "(-P)");  // a text that reads like an option
+}
+
+TEST(ToolCommandLine, LongOptionErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"derive", "--param=xy", "x"}, {"derive", "--param="},          {"derive", "--param"},
+      {"simplify", "--passes=-1", "x"}, {"simplify", "--passes=1001", "x"}, {"simplify", "--passes=", "x"},
+      {"print", "--param=t", "x"},   {"derive", "--passes=2", "x"},    {"eval", "--foo", "x"},
+      {"derive", "x", "--", "-p"},   {"print", "--version-x", "x"},  {"eval", "--x-y=1", "x"},
+  };
+  for (const auto& args : cases) {
+    ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, 1) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_NE(r.err.find("lumaplot-expr --help"), std::string::npos) << args[1];
+  }
 }
 
 // ---- lumaplot-headless: the plotter driven by a script, its screen as PNG
@@ -523,6 +689,16 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
       {{"--adapter", "2"}, 1, "Requested graphic device (2 - see .CFG file) is not supported", {0, 0}},
       {{"--", "-z"}, 0, "Usage: lumaplot [-z]", {0, 0}},
       {{"--script"}, 2, "--script needs a value", {0, 0}},
+      {{"--script=", "--png"}, 2, "--png needs a value", {0, 0}},
+      {{"--adapter=1", "--script='ey'", "--png=" + png}, 0, "", {640, 200}},
+      {{"--script='ey'", "--png", png, "extra"}, 2, "unknown option extra", {0, 0}},
+      {{"--bogus"}, 2, "unknown option --bogus", {0, 0}},
+      // The plotter ignores every argument but -z and --version: --help opens it as before.
+      {{"--script", "'ey'", "--png", png, "--", "--help", "-Z"}, 0, "", {640, 350}},
+      // A picture asked for and not written fails a run that would have succeeded.
+      {{"--script", "'ey'", "--png", "/nonexistent-dir/x.png"}, 2, "cannot write the picture", {0, 0}},
+      {{"--png", png, "--", "-z"}, 2, "no picture", {0, 0}},
+      {{"--script", "'22f'", "--png", "/nonexistent-dir/x.png"}, 125, "cannot write the picture", {0, 0}},
   };
   for (const Case& c : cases) {
     std::remove(png.c_str());
@@ -532,6 +708,73 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
     EXPECT_EQ(PngSize(ReadFile(png)), c.size) << c.args[0];
   }
   std::remove(png.c_str());
+}
+
+TEST(HeadlessTool, VersionAndHelp) {
+  const ToolRun tool = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--version"}, "");
+  EXPECT_EQ(tool.status, 0);
+  EXPECT_EQ(tool.out, std::string("lumaplot-headless (Lumaplot) ") + LUMAPLOT_VERSION + "\n");
+  // The plotter's own: --version before anything else, and -z's banner with the same version.
+  const ToolRun plotter = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--", "--version", "-z"}, "");
+  EXPECT_EQ(plotter.status, 0);
+  EXPECT_EQ(plotter.out, std::string("lumaplot (Lumaplot) ") + LUMAPLOT_VERSION + "\n");
+  EXPECT_EQ(plotter.err, "");
+  const ToolRun banner =
+      RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--", "-z"}, "", {{"lumaplot.CFG", "NumOfSamples 100\n"}});
+  EXPECT_NE(banner.err.find(std::string("Lumaplot\tIBMPC version ") + LUMAPLOT_VERSION + ",\t"), std::string::npos)
+      << banner.err;
+  const ToolRun help = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"--script", "--png", "--version", "status 125", "status 2"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+// The plotter's engine work runs on a stack of its own: the longest texts the
+// line editor takes, with their derivatives, under a tiny stack limit.
+TEST(HeadlessTool, LongestTextsUnderASmallStack) {
+  std::string product = "x", sum = "x";
+  while (product.size() < 1023) product += "*x";
+  while (sum.size() < 1023) sum += "+x";
+  for (const std::string& text : {product, sum}) {
+    const std::string script = "'g' 'y' esc '" + text + "' ret esc '-1' ret esc '1' ret 'e' alt:q";
+    const ToolRun r = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", script}, "",
+                                 {{"lumaplot.CFG", "NumOfSamples 100\n"}}, 64 << 10);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
+// The picture lumaplot-headless writes is the screen the program drew: the same
+// script run through the harness gives the framebuffer to compare with.
+TEST(HeadlessTool, ThePngIsTheProgramsScreen) {
+  const std::string script = "'g' 'y' esc 'sin(3*x)*x' ret esc '-3' ret esc '3' ret 'e' alt:q";
+  const std::string config = "NumOfSamples 400\n";
+  const std::string png = "/tmp/lumaplot-headless-screen-" + std::to_string(getpid()) + ".png";
+  for (int adapter : {1, 7, 9}) {
+    SCOPED_TRACE(adapter);
+    const ToolRun r = RunProgram(LUMAPLOT_HEADLESS_TOOL,
+                                 {"--adapter", std::to_string(adapter), "--script", script, "--png", png}, "",
+                                 {{"lumaplot.CFG", config}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Scenario sc;
+    sc.files = {{"lumaplot.CFG", config}};
+    sc.host.machine.adapter = adapter;
+    sc.host.script = script;
+    sc.entry = LumaplotMain;
+    const Outcome o = RunScenario(sc);
+    ASSERT_EQ(o.status, 0) << o.err;
+    Screen back;
+    ASSERT_TRUE(ReadPalettePng(png, back));
+    std::remove(png.c_str());
+    EXPECT_EQ(back.width, o.screen.width);
+    EXPECT_EQ(back.height, o.screen.height);
+    EXPECT_TRUE(back.pixels == o.screen.pixels);
+    ASSERT_LE(back.palette.size(), o.screen.palette.size());
+    for (std::size_t i = 0; i < back.palette.size(); ++i) {
+      EXPECT_EQ(back.palette[i].r, o.screen.palette[i].r);
+      EXPECT_EQ(back.palette[i].g, o.screen.palette[i].g);
+      EXPECT_EQ(back.palette[i].b, o.screen.palette[i].b);
+    }
+  }
 }
 
 }  // namespace

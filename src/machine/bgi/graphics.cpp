@@ -69,11 +69,15 @@ constexpr HostRgb BgiPalette16[16] = {
 constexpr HostRgb BgiPalette4[4] = {{0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}};
 constexpr HostRgb BgiPalette2[2] = {{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}};
 
+}  // namespace
+
 const HostRgb* BgiPaletteFor(int colors) {
   if (colors == 16) return BgiPalette16;
   if (colors == 4) return BgiPalette4;
   return BgiPalette2;
 }
+
+namespace {
 
 const BgiMode* BgiFindDriver(int driver) {
   for (const BgiMode& m : BgiModes)
@@ -103,6 +107,7 @@ struct BgiState {
 BgiState Bgi;
 int BgiResult = grOk;
 unsigned BgiRegistered = 0;  // bit n: a driver for driver number n is registered
+int BgiAdapter = VGA;        // what detectgraph finds
 
 bool BgiOpen() {
   if (Bgi.mode != nullptr) return true;
@@ -300,7 +305,7 @@ void detectgraph(int* graphdriver, int* graphmode) {
     BgiResult = grError;
     return;
   }
-  const int adapter = MachineConfiguration().adapter;
+  const int adapter = BgiAdapter;
   if (adapter < 0) {
     *graphdriver = grNotDetected;
     BgiResult = grNotDetected;
@@ -385,9 +390,10 @@ void closegraph() {
   Bgi.screen = HostScreen{};
 }
 
-void BgiMachineStart() {
+void BgiMachineStart(int adapter) {
   closegraph();
   Bgi = BgiState{};
+  BgiAdapter = adapter;
   BgiRegistered = 0;
   BgiResult = grOk;
 }

@@ -10,8 +10,8 @@
 // Images (getimage/putimage) are a 4-byte header (width and height, 16 bits each,
 // low byte first) followed by one colour number per pixel, row after row.
 //
-// Offers: the BGI calls below; for hosts and tests BgiScreen, BgiGlyph and
-// BgiMachineStart.
+// Offers: the BGI calls below; for hosts and tests BgiScreen, BgiPaletteFor,
+// BgiGlyph and BgiMachineStart.
 #pragma once
 
 #include <cstdint>
@@ -116,10 +116,14 @@ int textheight(const char* textstring);
 // The picture as it stands (width 0 when graphics is closed), for hosts and tests.
 HostScreen BgiScreen();
 
+// The palette of a mode with this many colours (16, 4, else 2), for hosts and tests.
+const HostRgb* BgiPaletteFor(int colors);
+
 // The built-in font: 8 rows of 8 pixels per printable character (32..126),
 // bit 7 of a row the leftmost pixel. Other characters draw as blanks.
 const std::uint8_t* BgiGlyph(unsigned char c);
 
 // The library as the machine starts: graphics closed, no driver registered,
-// graphresult grOk.
-void BgiMachineStart();
+// graphresult grOk; detectgraph finds this adapter (a BGI driver number;
+// negative: none).
+void BgiMachineStart(int adapter);

@@ -1,6 +1,6 @@
 // DOS services over POSIX: version, current directory, handles with the null
 // device, the interrupt vector table and flag, far addresses, PATH search,
-// break and exit.
+// the program's path, break and exit.
 #include "machine/dos/dos.h"
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@ namespace {
 
 int VersionMajor = 5;
 int VersionMinor = 0;
+std::string ProgramPath;
 
 std::array<DosVector, 256> Vectors{};
 
@@ -55,6 +56,18 @@ bool IsNullDevice(const char* name) {
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The running executable, as the kernel names it; empty when it cannot tell.
+std::string RunningExecutable() {
+  std::vector<char> buf(256);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return std::string();
+    if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
+    if (buf.size() > (1u << 16)) return std::string();
+    buf.resize(buf.size() * 2);
+  }
 }
 
 // Pushes what the C streams hold to the handle before the handle changes under them.
@@ -200,6 +213,10 @@ std::string DosSearchPath(const std::string& name) {
   return std::string();
 }
 
+// ---- the program's path
+
+std::string DosProgramPath() { return VersionMajor > 2 ? ProgramPath : std::string(); }
+
 // ---- break
 
 void DosSetBreakHandler(DosBreakHandler handler) { BreakHandler = handler; }
@@ -223,12 +240,13 @@ void DosCheckBreak() {
 
 // ---- machine start and exit
 
-void DosMachineStart(const MachineConfig& config) {
-  VersionMajor = config.dosMajor;
-  VersionMinor = config.dosMinor;
+void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVectors, const std::string& programPath) {
+  VersionMajor = major;
+  VersionMinor = minor;
+  ProgramPath = programPath.empty() ? RunningExecutable() : programPath;
   Vectors.fill(DosVector{});
   static const std::uint8_t residentEntry[] = {0xEA, 0x00, 0x00, 0x00, 0xF0};  // JMP FAR F000:0000
-  for (int n : config.occupiedVectors) DosSetVect(n, DosVector{residentEntry, nullptr});
+  for (int n : occupiedVectors) DosSetVect(n, DosVector{residentEntry, nullptr});
   InterruptsOn = true;
   BreakPending = false;
   BreakHandler = nullptr;

@@ -3,7 +3,7 @@
 // Offers: the DOS version, the current directory, file handles with the null
 // device, the interrupt vector table with software interrupts and the processor's
 // interrupt flag, far addresses into the program's memory, the file search along
-// PATH, the break handler and the process exit.
+// PATH, the program's own path, the break handler and the process exit.
 //
 // This platform has no drive letters: the one file tree stands for the drive,
 // the current directory is a full path of any length, and saving and restoring
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- version
 int DosVersionMajor();
@@ -94,6 +95,11 @@ void DosSetHeldDelivery(DosHeldDelivery delivery);
 // or empty. A name with a "/" is looked for only where it points.
 std::string DosSearchPath(const std::string& name);
 
+// ---- the program's own path, as DOS 3 and later give it to a program (after
+// its environment): the full path of the running executable. Empty under DOS 2
+// and earlier, and when the machine could not tell.
+std::string DosProgramPath();
+
 // ---- break: the user asked the machine to stop (the window was closed).
 // The registered handler runs from the next console call; it is expected to end
 // the program. Without one, the process ends with status 0.
@@ -109,9 +115,8 @@ void DosCheckBreak();      // runs the handler when a break is pending
 void DosIdle();
 
 // ---- for MachineStart: the version, a fresh vector table with the configured
-// vectors occupied.
-struct MachineConfig;
-void DosMachineStart(const MachineConfig& config);
+// vectors occupied, the program's path (empty: the running executable's).
+void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVectors, const std::string& programPath);
 
 // ---- exit: flushes the standard streams, tells the host, ends the process.
 [[noreturn]] void DosExit(int status);

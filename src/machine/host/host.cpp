@@ -1,31 +1,26 @@
-// The host front: the installed back end, the machine's configuration, and the
-// poll that moves input from the back end into the machine.
+// The host front: the installed back end and the poll that moves input from the
+// back end into the machine.
 #include "machine/host/host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/bgi/graphics.h"
-#include "machine/console/console.h"
-#include "machine/dos/dos.h"
-#include "machine/mousedrv/mousedrv.h"
-
 namespace {
 const HostBackend* Backend = nullptr;
-MachineConfig Config;
+bool (*KeyWaiting)() = nullptr;
 const HostScreen* Screen = nullptr;
 bool Dirty = false;
+std::uint64_t InputCount = 0;  // every key or mouse event a host delivered
+// The last poll delivered input: the program is still answering it.
+bool Answering = false;
 }  // namespace
 
-void MachineStart(const HostBackend& backend, const MachineConfig& config) {
+void HostInstall(const HostBackend& backend, bool (*keyWaiting)()) {
   Backend = &backend;
-  Config = config;
-  DosMachineStart(config);
-  MouseDrvInstall(config.mouseDriver, config.mouseVectorIret);
-  BgiMachineStart();
+  KeyWaiting = keyWaiting;
+  Answering = false;
 }
-
-const MachineConfig& MachineConfiguration() { return Config; }
 
 const HostBackend& Host() {
   if (Backend == nullptr) {
@@ -35,22 +30,24 @@ const HostBackend& Host() {
   return *Backend;
 }
 
-namespace {
-std::uint64_t InputCount = 0;  // every key or mouse event a host delivered
-}
-
 void HostNoteInput() { ++InputCount; }
 
+// A poll waits (presents the picture, then pumps as idle, where a host may sleep
+// or feed its script) only when nothing arrived in it nor in the poll before:
+// a program polls once more between taking an event and drawing its answer (the
+// menu checks the keyboard after taking a mouse movement), and that poll must
+// neither show the picture without the answer nor sleep before drawing it.
 void HostPoll() {
   const std::uint64_t before = InputCount;
   Host().pump(false);
-  if (InputCount == before && !ConKeyPending()) {
+  if (!Answering && InputCount == before && (KeyWaiting == nullptr || !KeyWaiting())) {
     if (Dirty && Screen != nullptr) {
       Dirty = false;
       Host().present(*Screen);
     }
     Host().pump(true);
   }
+  Answering = InputCount != before;
 }
 
 void HostSetScreen(const HostScreen* screen) {
@@ -63,3 +60,14 @@ const HostScreen* HostCurrentScreen() { return Screen; }
 void HostMarkDirty() { Dirty = true; }
 
 std::uint64_t HostTicks() { return Host().ticksMs(); }
+
+HostRgb HostColour(const HostScreen& s, std::uint8_t n) {
+  if (s.palette != nullptr && n < s.colors) return s.palette[n];
+  const int grey = s.colors > 1 ? std::min(255, n * 255 / (s.colors - 1)) : (n != 0 ? 255 : 0);
+  const auto g = static_cast<std::uint8_t>(grey);
+  return HostRgb{g, g, g};
+}
+
+void HostPointerSet(double fx, double fy) {
+  if (Backend != nullptr && Backend->pointerSet != nullptr) Backend->pointerSet(fx, fy);
+}

@@ -2,20 +2,23 @@
 //
 // The emulated PC (graphics adapter, keyboard, speaker, mouse, clock) is a front
 // of our own; a host is one interchangeable back end behind it: the SDL2 window
-// for users, the headless host for tests. The front modules call the installed
-// back end through HostBackend; a back end feeds input into the front through
-// ConPushKey (console.h), MouseDrvHardwareEvent (mousedrv.h) and DosRequestBreak
-// (dos.h), and only from inside its pump().
+// for users, the headless host for tests, the web page. The machine's modules call
+// the installed back end through HostBackend; a back end feeds input into them
+// through ConPushKey (console.h), MouseDrvHardwareEvent (mousedrv.h) and
+// DosRequestBreak (dos.h), and only from inside its pump().
 //
-// Offers: HostBackend, MachineConfig, MachineStart, Host, HostPoll, HostSetScreen,
-// HostMarkDirty, HostTicks.
+// This front lies below the modules and calls none of them; the machine's
+// assembly (machine/start/start.h) installs the back end here.
+//
+// Offers: HostColour, HostBackend, HostInstall, Host, HostPoll, HostSetScreen, HostMarkDirty,
+// HostTicks, HostPointerSet.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct HostRgb {
   std::uint8_t r, g, b;
+  bool operator==(const HostRgb&) const = default;
 };
 
 // The adapter's picture: one colour number per pixel, row after row.
@@ -27,15 +30,9 @@ struct HostScreen {
   int colors = 0;
 };
 
-// What the machine is made of; a host fills it in before the machine starts.
-struct MachineConfig {
-  int adapter = 9;               // BGI driver number detectgraph reports; negative: no adapter
-  bool mouseDriver = true;       // a driver answers on interrupt 33h
-  bool mouseVectorIret = false;  // without a driver: 33h points at a bare IRET (CFh) instead of null
-  int dosMajor = 5;              // DOS version, major part
-  int dosMinor = 0;
-  std::vector<int> occupiedVectors;  // interrupt vectors some other resident program holds
-};
+// The colour of a colour number: through the palette; a number past its end, or
+// no palette at all, shows as a grey of that number.
+HostRgb HostColour(const HostScreen& screen, std::uint8_t n);
 
 struct HostBackend {
   const char* name;
@@ -54,17 +51,22 @@ struct HostBackend {
   // The process is about to end with this status (the standard streams are
   // flushed). A host may end the process itself here.
   void (*shutdown)(int status);
+  // May be null. The program set the mouse driver's position (function 4): it is
+  // now at (fx, fy), fractions of the screen as MouseDrvHardwareEvent takes them.
+  // A host whose pointer is the system's own moves it there, and reports its next
+  // event at that place with these same fractions, so movements continue from it.
+  void (*pointerSet)(double fx, double fy) = nullptr;
 };
 
-// Installs the back end and builds the machine from the configuration:
-// interrupt vectors, mouse driver, DOS version. Call once, before the program runs.
-void MachineStart(const HostBackend& backend, const MachineConfig& config);
-const MachineConfig& MachineConfiguration();
+// Installs the back end. keyWaiting tells whether the keyboard holds a key
+// already (then a poll never waits).
+void HostInstall(const HostBackend& backend, bool (*keyWaiting)());
 
 const HostBackend& Host();
 
-// One poll for input: runs the back end's pump; when nothing is pending, presents
-// a changed picture and pumps once more as idle. The console calls this.
+// One poll for input: runs the back end's pump; when nothing is pending and the
+// poll before delivered nothing either (the program has answered its input),
+// presents a changed picture and pumps once more as idle. DosIdle calls this.
 void HostPoll();
 
 // The graphics library names the picture to present (nullptr when graphics closes)
@@ -77,3 +79,5 @@ std::uint64_t HostTicks();
 
 // For the machine's front modules: a host delivered a key or a mouse event.
 void HostNoteInput();
+// For the mouse driver: the program set the position; tells the back end, if it listens.
+void HostPointerSet(double fx, double fy);

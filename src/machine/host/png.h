@@ -1,4 +1,4 @@
-// Writing the adapter's picture as a PNG file (8-bit RGB, through libpng).
+// Writing the adapter's picture as a PNG file (8-bit palette, through libpng).
 //
 // Offers: PngWrite.
 #pragma once

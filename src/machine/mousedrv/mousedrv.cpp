@@ -73,6 +73,11 @@ int MapFraction(double f, int lo, int hi) {
   return lo + static_cast<int>(std::lround(f * span));
 }
 
+// The inverse of MapFraction: where v lies between the limits, 0..1.
+double Fraction(int v, int lo, int hi) {
+  return hi > lo ? (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo) : 0.0;
+}
+
 // Runs the program's event routine: CDh n CBh raises interrupt n.
 void CallRoutine(std::uint16_t conditions) {
   if (!Mouse.routineSet) return;
@@ -136,6 +141,7 @@ void Isr(DosRegs& r, DosSRegs& s) {
       Mouse.x = Signed(r.cx);
       Mouse.y = Signed(r.dx);
       ClampPosition();
+      HostPointerSet(Fraction(Mouse.x, Mouse.minX, Mouse.maxX), Fraction(Mouse.y, Mouse.minY, Mouse.maxY));
       break;
     case 0x07:
       Mouse.minX = std::min(Signed(r.cx), Signed(r.dx));

@@ -22,7 +22,8 @@
 //
 // Reset (function 0) restores the limits 0..639 and 0..199, the ratio 8/16, the
 // position to the middle, and removes the event routine. Function 4 clamps to
-// the limits; functions 7 and 8 take their two numbers in either order, signed.
+// the limits and tells the host where the position now lies (HostPointerSet);
+// functions 7 and 8 take their two numbers in either order, signed.
 //
 // Offers: MouseDrvInstall, MouseDrvHardwareEvent, and for tests MouseDrvState.
 #pragma once

@@ -17,6 +17,10 @@
 #include "machine/host/png.h"
 #include "machine/mousedrv/mousedrv.h"
 
+#if LUMAPLOT_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 enum class ItemKind { Keys, Mouse, Wait, Close };
@@ -34,6 +38,7 @@ struct Headless {
   int reportFd = -1;
   std::string pngPath;
   bool reported = false;
+  bool pictureWritten = true;
   std::uint64_t clockMs = 0;
   std::vector<HeadlessTone> tones;
   int toneHz = 0;
@@ -139,7 +144,7 @@ void ParseScript(const std::string& text) {
     if (!ParseItem(word, item)) {
       std::fprintf(stderr, "headless: bad script item \"%.*s\"\n", static_cast<int>(word.size()), word.data());
       std::fflush(stderr);
-      std::_Exit(2);
+      std::_Exit(HeadlessBadRun);
     }
     State.script.push_back(std::move(item));
     i = j;
@@ -200,19 +205,31 @@ void EndTone() {
   State.toneHz = 0;
 }
 
-void WriteReport() {
-  if (State.reported) return;
+// The picture asked for with pngPath, written; false (after a message) when it
+// was asked for and is not written.
+bool WritePicture() {
+  if (State.pngPath.empty()) return true;
+  if (State.lastWidth <= 0) {
+    std::fprintf(stderr, "headless: no picture to write to %s: graphics never opened\n", State.pngPath.c_str());
+    return false;
+  }
+  const HostScreen last{State.lastWidth, State.lastHeight, State.lastPixels.data(), State.lastPalette.data(),
+                        static_cast<int>(State.lastPalette.size())};
+  if (PngWrite(last, State.pngPath)) return true;
+  std::fprintf(stderr, "headless: cannot write the picture to %s\n", State.pngPath.c_str());
+  return false;
+}
+
+// Writes the picture and the report once; false when the picture asked for is not written.
+bool WriteReport() {
+  if (State.reported) return State.pictureWritten;
   State.reported = true;
   EndTone();
   const HostScreen* s = HostCurrentScreen();
   const bool graphicsOpen = State.open && s != nullptr && s->width > 0;
   if (graphicsOpen) KeepPicture(*s);
-  if (!State.pngPath.empty() && State.lastWidth > 0) {
-    const HostScreen last{State.lastWidth, State.lastHeight, State.lastPixels.data(), State.lastPalette.data(),
-                          static_cast<int>(State.lastPalette.size())};
-    if (!PngWrite(last, State.pngPath)) std::fprintf(stderr, "headless: cannot write %s\n", State.pngPath.c_str());
-  }
-  if (State.reportFd < 0) return;
+  State.pictureWritten = WritePicture();
+  if (State.reportFd < 0) return State.pictureWritten;
   HeadlessReport r;
   r.cwd = DosGetCurrentDirectory();
   r.tones = State.tones;
@@ -224,9 +241,27 @@ void WriteReport() {
   HeadlessReportWrite(State.reportFd, r);
   ::close(State.reportFd);
   State.reportFd = -1;
+  return State.pictureWritten;
 }
 
-void AtExit() { WriteReport(); }
+// The status a run ends with: a picture asked for and not written fails a run
+// that would have succeeded.
+int RunStatus(int status, bool pictureWritten) { return status == 0 && !pictureWritten ? HeadlessBadRun : status; }
+
+// The process ends with _exit, past the sanitizer's own check at exit: the
+// leak check runs here instead, so a leak fails the run.
+void CheckLeaks() {
+#if LUMAPLOT_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
+
+void AtExit() {
+  if (!WriteReport()) {
+    std::fflush(nullptr);
+    ::_exit(HeadlessBadRun);
+  }
+}
 
 // ---- the back end
 
@@ -270,9 +305,10 @@ void Delay(int ms) {
 std::uint64_t TicksMs() { return State.clockMs; }
 
 void Shutdown(int status) {
-  WriteReport();
+  const bool pictureWritten = WriteReport();
   std::fflush(nullptr);
-  ::_exit(status);
+  CheckLeaks();
+  ::_exit(RunStatus(status, pictureWritten));
 }
 
 const HostBackend Backend = {"headless", OpenScreen, CloseScreen, Present, Pump, Tone, Delay, TicksMs, Shutdown};

@@ -24,18 +24,35 @@
 // from ConSound to the next change of frequency, ConNoSound or the exit.
 // At exit (DosExit, or a plain exit) the report goes to reportFd: the current
 // directory, the tones, and the picture, the one still open or else the last one
-// graphics closed on (see report.h). DosExit ends the process with _exit.
+// graphics closed on (see report.h). DosExit ends the process with _exit, after
+// the leak check of a sanitizer build.
 //
-// Offers: HeadlessConfig, HeadlessStart, HeadlessTone, HeadlessTones.
+// Offers: HeadlessConfig, HeadlessStart, HeadlessTone, HeadlessTones, LUMAPLOT_LEAK_CHECK.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "machine/host/host.h"
+#include "machine/start/start.h"
+
+// A sanitizer build with the leak checker: the run's end checks for leaks.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define LUMAPLOT_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(LUMAPLOT_LEAK_CHECK)
+#define LUMAPLOT_LEAK_CHECK 1
+#endif
+#ifndef LUMAPLOT_LEAK_CHECK
+#define LUMAPLOT_LEAK_CHECK 0
+#endif
 
 constexpr int HeadlessScriptExhausted = 125;
+// A bad script item; or a picture asked for (pngPath) and not written, in a run
+// that would otherwise have ended with 0.
+constexpr int HeadlessBadRun = 2;
 
 struct HeadlessConfig {
   MachineConfig machine;
@@ -52,7 +69,7 @@ struct HeadlessTone {
 };
 
 // Builds the machine on the headless host. A bad script item ends the run with
-// a message (status 2).
+// a message (status HeadlessBadRun).
 void HeadlessStart(const HeadlessConfig& config);
 
 // The tones that have ended so far.

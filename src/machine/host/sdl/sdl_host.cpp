@@ -2,8 +2,11 @@
 //
 // The terminal is the keyboard until graphics opens a window; then the window
 // gives keys, mouse and the close button (a break), and shows the picture,
-// letterboxed to the shape of a 4:3 screen, each pixel scaled to a block of the
-// window's pixels (nearest sampling, no blur).
+// letterboxed to the shape of a 4:3 screen. The picture goes straight from its
+// colour numbers into the window's own surface, scaled there (sharp blocks when
+// enlarged, averaged when shrunk), and only the rows that changed since the last
+// present are converted and sent: no renderer, so no graphics driver (and no
+// software rasteriser where there is no GPU) is loaded or started.
 #include "machine/host/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -11,6 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,97 +26,205 @@
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/host/host.h"
+#include "machine/host/icon.h"
 #include "machine/host/png.h"
 #include "machine/host/sdl/sdl_input.h"
+#include "machine/host/sdl/sdl_picture.h"
 #include "machine/host/sdl/sdl_quiet.h"
 #include "machine/host/sdl/sdl_speaker.h"
 #include "machine/host/terminal.h"
 #include "machine/mousedrv/mousedrv.h"
+#include "machine/start/start.h"
 
 namespace {
 
 // The idle pump's longest wait for an event: a wait that costs nothing, short
 // enough that the program's polling loop goes round now and then.
 constexpr int IdleWaitMs = 50;
-constexpr int BaseWidth = 640, BaseHeight = 480;  // a 4:3 screen at its smallest
+constexpr int SmallestWidth = 160, SmallestHeight = 120;  // what the user may shrink the window to
 constexpr int MostScreenshots = 99999;
 
-struct Window {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureW = 0, textureH = 0;
-  std::vector<std::uint32_t> argb;  // the picture in the texture's format, on its way there
-};
-Window Win;
+SDL_Window* Window = nullptr;
 bool VideoStarted = false;
+int WindowedW = 0, WindowedH = 0;  // the window's size before it went full screen
+
+// What the window surface shows: the picture as last drawn, and how it is drawn.
+struct Shown {
+  SDL_Surface* surface = nullptr;  // the surface it was drawn into; null: nothing drawn yet
+  int surfaceW = 0, surfaceH = 0;
+  SDL_Rect place{};  // the picture's place in the surface
+  SdlScale scale;
+  SdlPixelLayout layout;
+  bool direct = false;  // 32-bit pixels with 8-bit channels: scaled straight into the surface
+  std::vector<std::uint32_t> staging;  // otherwise scaled here and converted
+  int width = 0, height = 0;  // the picture's
+  std::vector<std::uint8_t> pixels;
+  std::vector<HostRgb> palette;
+};
+Shown View;
+
+// With LUMAPLOT_FRAME_LOG set, every present of a picture writes a line on the
+// standard error stream: the wall clock and the process's processor time, both
+// in microseconds, and the window rows it sent (0: the picture had not changed).
+// bench/window_bench.sh times the window with it.
+bool FrameLog = false;
 
 SdlKeyboard Keyboard;
 int MouseButtons = 0;
 bool MotionPending = false;
 double MotionFx = 0.0, MotionFy = 0.0;
 
+// Where the host last put the system pointer for the program (pointerSet): an
+// event on that column or row reports the program's position there as given.
+struct Warp {
+  bool active = false;
+  int x = 0, y = 0;
+  double fx = 0.0, fy = 0.0;
+};
+Warp LastWarp;
+
 const auto StartTime = std::chrono::steady_clock::now();
 
 // ---- the picture
 
-std::uint32_t Argb(const HostScreen& s, std::uint8_t n) {
-  if (s.palette == nullptr || n >= s.colors) return 0xff000000u;
-  const HostRgb c = s.palette[n];
-  return 0xff000000u | static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+void LogFrame(int rows) {
+  if (!FrameLog) return;
+  const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  const auto cpu = static_cast<long long>(static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC);
+  std::fprintf(stderr, "lumaplot-frame wall_us=%lld cpu_us=%lld rows=%d\n", static_cast<long long>(wall), cpu, rows);
 }
 
-// The picture, black bars beside or above it, into the renderer's back buffer.
-void Draw() {
-  SDL_SetRenderDrawColor(Win.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Win.renderer);
-  if (Win.texture == nullptr) return;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(Win.renderer, &w, &h);
-  const SDL_Rect dest = SdlPictureRect(w, h);
-  SDL_RenderCopy(Win.renderer, Win.texture, nullptr, &dest);
+// The window's icon, from the machine's icon picture, converted as the screen is.
+void SetIcon(SDL_Window* window) {
+  const HostScreen icon = HostIcon();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SdlScale scale;
+  SdlScaleSetUp(scale, icon.width, icon.height, icon.width, icon.height);
+  SdlScaleRows(scale, icon, SdlPixelLayout{}, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, 0,
+               icon.height);
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
 }
 
-void Redraw() {
-  if (Win.renderer == nullptr) return;
-  Draw();
-  SDL_RenderPresent(Win.renderer);
+bool SamePicture(const HostScreen& s) {
+  if (s.width != View.width || s.height != View.height) return false;
+  const int colors = s.palette != nullptr ? s.colors : 0;
+  if (static_cast<std::size_t>(std::max(colors, 0)) != View.palette.size()) return false;
+  return colors == 0 || std::equal(View.palette.begin(), View.palette.end(), s.palette);
 }
 
-void Present(const HostScreen& screen) {
-  if (Win.renderer == nullptr || screen.width <= 0 || screen.height <= 0 || screen.pixels == nullptr) return;
-  if (Win.texture == nullptr || Win.textureW != screen.width || Win.textureH != screen.height) {
-    if (Win.texture != nullptr) SDL_DestroyTexture(Win.texture);
-    Win.texture = SDL_CreateTexture(Win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    screen.width, screen.height);
-    Win.textureW = Win.texture != nullptr ? screen.width : 0;
-    Win.textureH = Win.texture != nullptr ? screen.height : 0;
+std::size_t RowBytes(const HostScreen& s) { return static_cast<std::size_t>(s.width); }
+
+// A fresh surface (the window was made, resized or switched to full screen): its
+// picture's place, the scale into it and its pixel layout.
+void Prepare(SDL_Surface* surface, const HostScreen& s) {
+  View.surface = surface;
+  View.surfaceW = surface->w;
+  View.surfaceH = surface->h;
+  View.place = SdlPictureRect(surface->w, surface->h);
+  const SDL_PixelFormat* f = surface->format;
+  View.direct = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+  View.layout = View.direct ? SdlPixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask} : SdlPixelLayout{};
+  if (View.place.w > 0 && View.place.h > 0) SdlScaleSetUp(View.scale, s.width, s.height, View.place.w, View.place.h);
+}
+
+// Window rows y0 .. y1 - 1 of the picture into the surface.
+void DrawRows(SDL_Surface* surface, const HostScreen& s, int y0, int y1) {
+  if (y0 >= y1 || View.place.w <= 0) return;
+  auto* first = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(View.place.y + y0) * surface->pitch +
+                static_cast<std::ptrdiff_t>(View.place.x) * surface->format->BytesPerPixel;
+  if (View.direct) {
+    SdlScaleRows(View.scale, s, View.layout, reinterpret_cast<std::uint32_t*>(first), surface->pitch / 4, y0, y1);
+    return;
   }
-  const auto count = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
-  Win.argb.resize(count);
-  for (std::size_t i = 0; i < count; ++i) Win.argb[i] = Argb(screen, screen.pixels[i]);
-  if (Win.texture != nullptr) {
-    SDL_UpdateTexture(Win.texture, nullptr, Win.argb.data(), screen.width * static_cast<int>(sizeof(std::uint32_t)));
-  }
-  Redraw();
+  View.staging.resize(static_cast<std::size_t>(View.place.w) * static_cast<std::size_t>(y1 - y0));
+  SdlScaleRows(View.scale, s, SdlPixelLayout{}, View.staging.data(), View.place.w, y0, y1);
+  SDL_ConvertPixels(View.place.w, y1 - y0, SDL_PIXELFORMAT_ARGB8888, View.staging.data(), View.place.w * 4,
+                    surface->format->format, first, surface->pitch);
 }
 
-// The window's first size: a 4:3 multiple of 640 by 480 that fits the desktop.
-void FirstSize(int& w, int& h) {
-  int scale = 1;
+// Shows the picture: all of it on a fresh surface or a new picture, otherwise
+// the band of window rows that the changed picture rows reach.
+void Show(const HostScreen* screen) {
+  if (Window == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface == nullptr) return;
+  const bool usable = screen != nullptr && screen->pixels != nullptr && screen->width > 0 && screen->height > 0;
+  const bool fresh = surface != View.surface || surface->w != View.surfaceW || surface->h != View.surfaceH ||
+                     !usable || !SamePicture(*screen);
+  int from = 0, to = 0;  // the picture rows to draw
+  if (fresh) {
+    if (usable) {
+      Prepare(surface, *screen);
+      View.width = screen->width;
+      View.height = screen->height;
+      View.palette.assign(screen->palette, screen->palette + (screen->palette != nullptr ? screen->colors : 0));
+      View.pixels.assign(screen->pixels, screen->pixels + RowBytes(*screen) * static_cast<std::size_t>(screen->height));
+      to = screen->height;
+    } else {
+      View = Shown{};
+      View.surface = surface;
+      View.surfaceW = surface->w;
+      View.surfaceH = surface->h;
+    }
+  } else {
+    const std::size_t row = RowBytes(*screen);
+    from = screen->height;
+    for (int y = 0; y < screen->height; ++y) {
+      const std::size_t at = row * static_cast<std::size_t>(y);
+      if (std::memcmp(screen->pixels + at, View.pixels.data() + at, row) != 0) {
+        from = std::min(from, y);
+        to = y + 1;
+      }
+    }
+    if (from >= to) {  // nothing changed
+      LogFrame(0);
+      return;
+    }
+    std::memcpy(View.pixels.data() + row * static_cast<std::size_t>(from), screen->pixels + row * static_cast<std::size_t>(from),
+                row * static_cast<std::size_t>(to - from));
+  }
+  int y0 = 0, y1 = 0;
+  if (usable) SdlScaleReach(View.scale.y, from, to, y0, y1);
+  if (fresh) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (usable) DrawRows(surface, *screen, y0, y1);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (fresh) {
+    SDL_UpdateWindowSurface(Window);
+    if (usable) LogFrame(surface->h);
+  } else {
+    const SDL_Rect band{View.place.x, View.place.y + y0, View.place.w, y1 - y0};
+    SDL_UpdateWindowSurfaceRects(Window, &band, 1);
+    LogFrame(y1 - y0);
+  }
+}
+
+void Present(const HostScreen& screen) { Show(&screen); }
+
+// The window uncovered: what the surface holds is still right, unless it changed size.
+void Exposed() {
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface != nullptr && surface == View.surface && surface->w == View.surfaceW && surface->h == View.surfaceH) {
+    SDL_UpdateWindowSurface(Window);
+  } else {
+    Show(HostCurrentScreen());
+  }
+}
+
+void FirstSize(int pictureW, int pictureH, int& w, int& h) {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w * 9 / 10 / BaseWidth, usable.h * 9 / 10 / BaseHeight));
-  }
-  w = BaseWidth * scale;
-  h = BaseHeight * scale;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
+  SdlFirstWindowSize(pictureW, pictureH, usable.w, usable.h, w, h);
 }
 
 void DestroyWindow() {
-  if (Win.texture != nullptr) SDL_DestroyTexture(Win.texture);
-  if (Win.renderer != nullptr) SDL_DestroyRenderer(Win.renderer);
-  if (Win.window != nullptr) SDL_DestroyWindow(Win.window);
-  Win = Window{};
+  if (Window != nullptr) SDL_DestroyWindow(Window);  // and its surface
+  Window = nullptr;
+  View = Shown{};
 }
 
 // SDL falls back on video drivers that show nothing (offscreen, dummy) when there
@@ -126,6 +240,11 @@ bool ShowsNothing(const char* driver) {
 
 bool StartVideo() {
   if (VideoStarted) return true;
+  // The window surface in the video system's own memory (shared memory on X11).
+  // Left to itself, SDL would first open an OpenGL context to see whether a
+  // texture would be quicker, which starts a software rasteriser where there is
+  // no GPU: most of the time to the first frame, for a picture this small.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int failed = 0;
   {
     const SdlQuietStderr quiet;
@@ -144,29 +263,28 @@ bool StartVideo() {
   return true;
 }
 
-bool OpenScreen(int, int) {
+bool OpenScreen(int width, int height) {
   if (!StartVideo()) return false;
-  if (Win.window == nullptr) {
+  if (Window == nullptr) {
     int w = 0, h = 0;
-    FirstSize(w, h);
-    Win.window = SDL_CreateWindow("Lumaplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (Win.window != nullptr) Win.renderer = SDL_CreateRenderer(Win.window, -1, 0);
-    if (Win.renderer == nullptr) {
+    FirstSize(width, height, w, h);
+    Window = SDL_CreateWindow("Lumaplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (Window == nullptr || SDL_GetWindowSurface(Window) == nullptr) {
       std::fprintf(stderr, "Lumaplot: no window can be opened: %s\n", SDL_GetError());
       DestroyWindow();
       return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetWindowMinimumSize(Win.window, BaseWidth / 4, BaseHeight / 4);
+    SDL_SetWindowMinimumSize(Window, SmallestWidth, SmallestHeight);
+    SetIcon(Window);
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   Keyboard = SdlKeyboard{};
   MouseButtons = 0;
   MotionPending = false;
-  Redraw();
-  SDL_RaiseWindow(Win.window);
+  LastWarp = Warp{};
+  Show(nullptr);
+  SDL_RaiseWindow(Window);
   ConSetInputEnded(false);  // keys come from the window now
   return true;
 }
@@ -202,19 +320,77 @@ void Screenshot() {
   }
 }
 
+// The clipboard typed in as key presses.
+void Paste() {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return;
+  SdlKeyInput typed;
+  SdlPastedKeys(text, typed);
+  SDL_free(text);
+  for (const SdlPcKey& k : typed.keys) ConPushKey(k.ascii, k.scan);
+}
+
+// Leaving full screen, SDL keeps the full screen's size as the window's until the
+// window system reports the window's own size again, and without a window
+// manager it never does (the window never changed): the surface would stay that
+// large, and the window show only its top-left part. So the window is given back
+// the size it had before, which makes SDL take a surface of that size.
+void ToggleFullScreen() {
+  if ((SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_GetWindowSize(Window, &WindowedW, &WindowedH);
+    SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(Window, 0);
+    if (WindowedW > 0 && WindowedH > 0) SDL_SetWindowSize(Window, WindowedW, WindowedH);
+  }
+  Show(HostCurrentScreen());  // the surface has a new size
+}
+
 void Keys(const SDL_Event& event) {
   SdlKeyInput in;
   SdlTranslateKeyboard(Keyboard, event, in);
   for (const SdlPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
   if (in.screenshot) Screenshot();
+  if (in.paste) Paste();
+  if (in.fullScreen) ToggleFullScreen();
+}
+
+// The area the picture is shown in, the picture's size.
+void Geometry(SDL_Rect& place, int& sw, int& sh) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Window, &w, &h);
+  const HostScreen* screen = HostCurrentScreen();
+  sw = screen != nullptr ? screen->width : w;
+  sh = screen != nullptr ? screen->height : h;
+  place = SdlPictureRect(w, h);
 }
 
 void PointerAt(int x, int y, double& fx, double& fy) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(Win.window, &w, &h);
-  const HostScreen* screen = HostCurrentScreen();
-  const int sw = screen != nullptr ? screen->width : w, sh = screen != nullptr ? screen->height : h;
-  SdlPointerFraction(SdlPictureRect(w, h), sw, sh, x, y, fx, fy);
+  SDL_Rect place{};
+  int sw = 0, sh = 0;
+  Geometry(place, sw, sh);
+  SdlPointerFraction(place, sw, sh, x, y, fx, fy);
+  if (!LastWarp.active) return;
+  // On the column or row where the host put the pointer, still the program's
+  // position there: a move along one axis leaves the other as the program set it.
+  if (x == LastWarp.x) fx = LastWarp.fx;
+  if (y == LastWarp.y) fy = LastWarp.fy;
+  LastWarp.active = x == LastWarp.x || y == LastWarp.y;
+}
+
+// The program moved the driver's position: the system pointer follows, unless
+// the window is hidden or minimised. (The program moves it while it reads input,
+// which comes from the window; whether the window has the keyboard is not known
+// everywhere, so that is not asked.)
+void PointerSet(double fx, double fy) {
+  if (Window == nullptr || (SDL_GetWindowFlags(Window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+  SDL_Rect place{};
+  int sw = 0, sh = 0;
+  Geometry(place, sw, sh);
+  LastWarp = Warp{true, 0, 0, fx, fy};
+  SdlPointerPlace(place, sw, sh, fx, fy, LastWarp.x, LastWarp.y);
+  MotionPending = false;  // a movement not yet reported is older than the program's position
+  SDL_WarpMouseInWindow(Window, LastWarp.x, LastWarp.y);
 }
 
 // Movements are gathered over one pump and reported once, where the pointer ended;
@@ -238,7 +414,8 @@ void Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) DosRequestBreak();
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Redraw();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Exposed();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Show(HostCurrentScreen());
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -266,7 +443,7 @@ void Handle(const SDL_Event& e) {
 }
 
 void Pump(bool idle) {
-  if (Win.window == nullptr) {
+  if (Window == nullptr) {
     TermPump(idle);
     return;
   }
@@ -296,32 +473,30 @@ void Shutdown(int) {
 }
 
 const HostBackend Backend{
-    "sdl", OpenScreen, CloseScreen, Present, Pump, SdlSpeakerTone, Delay, TicksMs, Shutdown,
+    "sdl", OpenScreen, CloseScreen, Present, Pump, SdlSpeakerTone, Delay, TicksMs, Shutdown, PointerSet,
 };
 
 }  // namespace
 
 void SdlHostStart() {
-  MachineConfig config;
-  config.adapter = 9;  // VGA
-  config.mouseDriver = true;
-  config.dosMajor = 5;
-  config.dosMinor = 0;
-  MachineStart(Backend, config);
+  MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal's handlers stay in charge
+  FrameLog = SDL_getenv("LUMAPLOT_FRAME_LOG") != nullptr;
   TermStart();
 }
 
-SDL_Window* SdlWindow() { return Win.window; }
+SDL_Window* SdlWindow() { return Window; }
 
 bool SdlReadBack(std::vector<HostRgb>& pixels, int& width, int& height) {
-  if (Win.renderer == nullptr) return false;
-  Draw();
-  SDL_GetRendererOutputSize(Win.renderer, &width, &height);
+  SDL_Surface* surface = Window != nullptr ? SDL_GetWindowSurface(Window) : nullptr;
+  if (surface == nullptr) return false;
+  width = surface->w;
+  height = surface->h;
   std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const bool read = SDL_RenderReadPixels(Win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
-                                         width * static_cast<int>(sizeof(std::uint32_t))) == 0;
-  SDL_RenderPresent(Win.renderer);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  const bool read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                      SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!read) return false;
   pixels.resize(argb.size());
   for (std::size_t i = 0; i < argb.size(); ++i) {

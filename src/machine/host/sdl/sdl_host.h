@@ -4,7 +4,9 @@
 // (and after it closes) the console's keyboard is the terminal; while it is open,
 // the window: its keys, its mouse, and its close button, which is a break
 // (DosRequestBreak). F12 saves the picture as lumaplot-NNN.png in the current
-// directory. The speaker plays through SDL audio where there is a device.
+// directory; Alt-Return switches to full screen and back; Shift-Insert and
+// Ctrl-V type the clipboard's text. When the program sets the mouse driver's
+// position, the system pointer is moved to that place of the picture. The speaker plays through SDL audio where there is a device.
 //
 // Offers: SdlHostStart, and for tests SdlWindow and SdlReadBack.
 #pragma once
@@ -21,6 +23,6 @@ void SdlHostStart();
 
 // The open window, or null.
 SDL_Window* SdlWindow();
-// Draws the window's picture as it is shown and reads it back from the renderer,
-// row after row; false when no window is open or the renderer cannot be read.
+// Reads back what the window shows, row after row; false when no window is open
+// or its pixels cannot be read.
 bool SdlReadBack(std::vector<HostRgb>& pixels, int& width, int& height);

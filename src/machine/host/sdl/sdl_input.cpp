@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "machine/console/console.h"
 
@@ -42,6 +43,22 @@ std::uint8_t ControlChar(SDL_Keycode key) {
   }
 }
 
+// Printable ASCII only: the PC's keyboard has nothing else to give; any byte of
+// a longer UTF-8 character lies outside that range.
+void Printable(const char* text, SdlKeyInput& out, std::size_t most) {
+  for (const char* p = text; *p != '\0' && out.keys.size() < most; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 32 && c <= 126) out.keys.push_back(SdlPcKey{c, 0});
+  }
+}
+
+// Shift-Insert, and Ctrl-V (with Shift too, as terminals have it).
+bool PasteKey(SDL_Keycode key, Uint16 mod) {
+  if ((mod & (KMOD_ALT | KMOD_MODE | KMOD_GUI)) != 0) return false;
+  if (key == SDLK_INSERT) return (mod & KMOD_SHIFT) != 0 && (mod & KMOD_CTRL) == 0;
+  return key == SDLK_v && (mod & KMOD_CTRL) != 0;
+}
+
 void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
   state.swallowText = false;
   const SDL_Scancode code = e.keysym.scancode;
@@ -66,6 +83,15 @@ void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
     out.screenshot = e.repeat == 0;  // one picture however long the key is held
     return;
   }
+  if (PasteKey(key, mod)) {
+    out.paste = e.repeat == 0;
+    return;
+  }
+  if (key == SDLK_RETURN && AltHeld(mod)) {  // the window's, never the program's
+    out.fullScreen = e.repeat == 0;
+    state.swallowText = true;
+    return;
+  }
   if (const std::uint8_t scan = ExtendedScan(key); scan != 0) {
     out.keys.push_back(SdlPcKey{0, scan});
     return;
@@ -84,12 +110,7 @@ void Text(SdlKeyboard& state, const char* text, SdlKeyInput& out) {
     state.swallowText = false;
     return;
   }
-  // Printable ASCII only: the PC's keyboard has nothing else to give; any byte of
-  // a longer UTF-8 character lies outside that range.
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c <= 126) out.keys.push_back(SdlPcKey{c, 0});
-  }
+  Printable(text, out, SIZE_MAX);
 }
 
 }  // namespace
@@ -102,6 +123,8 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInpu
     default: break;
   }
 }
+
+void SdlPastedKeys(const char* text, SdlKeyInput& out) { Printable(text, out, out.keys.size() + SdlPasteLimit); }
 
 SDL_Rect SdlPictureRect(int width, int height) {
   const long w = std::max(width, 0), h = std::max(height, 0);
@@ -125,4 +148,15 @@ void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeig
   };
   fx = fraction(x, picture.x, picture.w, screenWidth);
   fy = fraction(y, picture.y, picture.h, screenHeight);
+}
+
+void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y) {
+  auto place = [](double f, int start, int length, int pixels) {
+    if (length <= 0 || pixels <= 0) return start;
+    if (!(f >= 0.0)) f = 0.0;  // also NaN
+    const long pixel = std::lround(std::min(f, 1.0) * (pixels - 1));
+    return start + static_cast<int>(((2 * pixel + 1) * length) / (2L * pixels));
+  };
+  x = place(fx, picture.x, picture.w, screenWidth);
+  y = place(fy, picture.y, picture.h, screenHeight);
 }

@@ -7,12 +7,13 @@
 // its own PC key from its key-down (a keypad digit, an Alt combination) swallows
 // the text event that may follow it, so it never arrives twice.
 //
-// Offers: SdlPcKey, SdlKeyboard, SdlTranslateKeyboard, SdlPictureRect,
-// SdlPointerFraction.
+// Offers: SdlPcKey, SdlKeyboard, SdlTranslateKeyboard, SdlPastedKeys, SdlPictureRect,
+// SdlPointerFraction, SdlPointerPlace.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,11 +30,21 @@ struct SdlKeyboard {
 struct SdlKeyInput {
   std::vector<SdlPcKey> keys;
   bool screenshot = false;  // F12
+  bool fullScreen = false;  // Alt-Return: full screen, or back to the window
+  bool paste = false;       // Shift-Insert, Ctrl-V: type the clipboard's text
 };
 
 // Adds to `out` what a keyboard event (key down, key up, text input) gives; other
 // events give nothing.
 void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInput& out);
+
+// The most keys one paste types: past this many a long text copied by mistake
+// would keep the program busy refusing characters.
+constexpr std::size_t SdlPasteLimit = 1024;
+
+// Adds the keys that typing `text` gives: its printable ASCII characters, up to
+// SdlPasteLimit of them; other characters are skipped.
+void SdlPastedKeys(const char* text, SdlKeyInput& out);
 
 // The largest 4:3 rectangle centred in an area of this size.
 SDL_Rect SdlPictureRect(int width, int height);
@@ -44,3 +55,7 @@ SDL_Rect SdlPictureRect(int width, int height);
 // nearest edge.
 void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
                         double& fy);
+
+// The other way: the point of the area at the centre of the screen pixel at
+// (fx, fy), fractions as above, rounded to the nearest pixel.
+void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y);

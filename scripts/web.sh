@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Lumaplot in a web page.
+#
+#   scripts/web.sh build   build the page with emscripten into build-web/site/
+#   scripts/web.sh serve   build, then serve it on http://127.0.0.1:8000/
+#   scripts/web.sh test    build, then run the browser tests in headless chromium
+#                          (needs build/lumaplot-headless, which the tests compare with)
+#
+# Installs emscripten, chromium and npm from Debian when run as root and they are
+# missing; the tests are skipped with a message only when a package cannot be had.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+what=${1:-build}
+jobs=${JOBS:-4}
+
+. scripts/packages.sh
+
+# Each argument is COMMAND:PACKAGE; installs the Debian package of every command
+# that is missing. False when that cannot be done.
+need() {
+  local missing=()
+  for pair in "$@"; do
+    command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
+  done
+  install_packages "$here/build-web/setup-apt.log" "${missing[@]}"
+}
+
+# Debian's emscripten needs node to find its acorn module, which Debian keeps
+# in /usr/share/nodejs.
+node_path() {
+  if ! node -e 'require("acorn")' >/dev/null 2>&1 && [ -d /usr/share/nodejs ]; then
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  fi
+}
+
+Tools=(emcc:emscripten cmake:cmake make:make node:nodejs)
+
+build() {
+  need "${Tools[@]}"
+  node_path
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+    -DLUMAPLOT_WINDOW=OFF -DLUMAPLOT_TESTS=OFF -DLUMAPLOT_BENCH=OFF >/dev/null
+  cmake --build build-web -j"$jobs"
+  rm -rf build-web/site
+  mkdir -p build-web/site
+  cp web/index.html build-web/lumaplot.js build-web/lumaplot.wasm build-web/site/
+  echo "The page is in build-web/site/ (serve it with: bash scripts/web.sh serve)"
+}
+
+case "$what" in
+  build)
+    build
+    ;;
+  serve)
+    build
+    echo "Lumaplot on http://127.0.0.1:8000/"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000
+    ;;
+  test)
+    if ! need "${Tools[@]}"; then
+      echo "Browser tests skipped: emscripten cannot be installed here." >&2
+      exit 0
+    fi
+    build
+    if ! need chromium:chromium npm:npm; then
+      echo "Browser tests skipped: chromium or npm cannot be installed here." >&2
+      exit 0
+    fi
+    if [ ! -x build/lumaplot-headless ]; then
+      echo "build/lumaplot-headless is missing: build the project first (scripts/setup.sh test)" >&2
+      exit 1
+    fi
+    if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
+      echo "Browser tests skipped: the npm package playwright-core cannot be installed here." >&2
+      exit 0
+    fi
+    (cd tests/web && node --test --test-reporter=spec browser_test.mjs)
+    ;;
+  *)
+    echo "usage: scripts/web.sh build|serve|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,68 @@
+// The compiled evaluator: trees turned once into a flat program of steps over
+// numbered slots, which the plotter runs per sample instead of walking the
+// trees. A program gives, bit for bit, the values, substitutes and errors of
+// ExprEval on each of its trees in turn, at the same step: the same runtime
+// operations in the same order (the right operand first for "/", "%" and
+// "^"), EvalDivByZero, the math error hook and the FPU faults.
+//
+// A subtree that stands more than once among the trees is computed once per
+// run, where the walk meets it first. Until the first error the two are the
+// same computation; after it the program's handlers never return, so the
+// repeats the walk would still make are never reached. x^y for y = -3, -2.5,
+// -2, -1.5, -1, -0.5, 0.5, 1.5, 2, 2.5 and 3 takes exact products, quotients
+// and square roots where they are proven to round as pow does (ExprPowExact),
+// and pow otherwise.
+//
+// Running reads ParamValues and writes the program's own slots: one program
+// runs on one thread at a time; it allocates nothing.
+//
+// Offers: ExprStep, ExprProgram, ExprCompile, ExprRun, ExprPowExact, ExprPowIsExact,
+// ExprPowersUseFma.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "expr/expr.h"
+
+struct ExprStep {
+  std::uint8_t Op;   // what the step computes (expr_compile.cpp)
+  double* Dst;       // the slot written
+  const double* A;   // the operand, or the left operand: a slot or a ParamValues entry
+  const double* B;   // the right operand
+};
+
+// The steps point into the program's own slots: a program can be moved, not copied.
+struct ExprProgram {
+  ExprProgram() = default;
+  ExprProgram(ExprProgram&&) = default;
+  ExprProgram& operator=(ExprProgram&&) = default;
+  ExprProgram(const ExprProgram&) = delete;
+  ExprProgram& operator=(const ExprProgram&) = delete;
+
+  std::vector<ExprStep> Steps;
+  // Constants in place; the steps write the others at every run.
+  std::vector<double> Slots;
+  std::vector<const double*> Results;  // where each tree's value is
+};
+
+// Compiles `count` trees (an absent tree counts as 0, as ExprEval has it) into
+// *program, whose storage is reused. The trees are not needed afterwards.
+void ExprCompile(ExprProgram* program, const ExprNode* const* trees, int count);
+
+// One run at the current ParamValues: the value of each tree into results
+// (as many as were compiled; nullptr: none). Returns the first tree's value,
+// 0 when none was compiled.
+double ExprRun(const ExprProgram& program, double* results);
+
+// FpPow(x, y), with its errors: for the exponents above by exact products,
+// quotients and square roots where these are proven to give pow's bits.
+double ExprPowExact(double x, double y);
+// Whether ExprPowExact's own computation decides x^y (then its result goes to
+// *r, unless r is nullptr), rather than pow: for tests and measurements.
+bool ExprPowIsExact(double x, double y, double* r);
+// The exact products use the processor's fused multiply-add where it has one,
+// else Dekker's splitting; both give the same results. For tests: chooses the
+// one, for ExprPowExact and ExprRun alike (the fused one only where there is
+// one), and tells whether it is fused.
+bool ExprPowersUseFma(bool wanted);

@@ -1,0 +1,178 @@
+// The web host: the back end behind the machine's front, in a browser page.
+//
+// The page's side (web_host.js) keeps two queues of events: the keys the page
+// hands over first, and the user's input. Each event is three numbers:
+//   kind 1, a key: character, scan code (character 0: an extended key)
+//   kind 2, the mouse moved: buttons (bit 0 left, bit 1 right), fraction x, fraction y
+//   kind 3, a mouse button went down or up: the same three numbers
+// The fractions are the pixel under the pointer as the mouse driver takes them.
+#include "machine/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "machine/console/console.h"
+#include "machine/host/host.h"
+#include "machine/mousedrv/mousedrv.h"
+#include "machine/start/start.h"
+
+// The page's side, reached through Module.LumaHost.
+EM_JS(int, WebNextEvent, (int handedOver, double* out), {
+  return Module.LumaHost.next(handedOver !== 0, out);
+});
+EM_JS(int, WebHandedOverLeft, (), { return Module.LumaHost.handedOver.length; });
+EM_ASYNC_JS(void, WebWaitForInput, (int ms), { await Module.LumaHost.waitForInput(ms); });
+EM_JS(void, WebOpenCanvas, (int width, int height), { Module.LumaHost.open(width, height); });
+EM_JS(void, WebShowPicture, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
+  Module.LumaHost.show(rgba, width, height, top, rows);
+});
+EM_JS(void, WebTone, (int hz), { Module.LumaHost.tone(hz); });
+EM_JS(void, WebPointerSet, (double fx, double fy), { Module.LumaHost.pointerSet(fx, fy); });
+EM_JS(void, WebEnded, (int status), { Module.LumaHost.ended(status); });
+
+namespace {
+
+enum WebEventKind { WebNone = 0, WebKey = 1, WebMove = 2, WebButtons = 3 };
+
+// The idle pump's longest sleep: any event ends it at once; short enough that the
+// program's polling loop goes round now and then.
+constexpr int IdleWaitMs = 100;
+
+std::vector<std::uint32_t> Rgba;  // the picture with the palette applied, on its way to the canvas
+
+// What the canvas shows, to send only what changed.
+struct ShownPicture {
+  int width = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<HostRgb> palette;
+};
+ShownPicture Shown;
+
+bool OpenScreen(int width, int height) {
+  WebOpenCanvas(width, height);
+  Shown = ShownPicture{};
+  return true;
+}
+
+void CloseScreen() {}
+
+// The rows from `first` on, up to the last that differs from what is shown; first
+// set to height when nothing does.
+void ChangedRows(const HostScreen& screen, int& first, int& last) {
+  const auto width = static_cast<std::size_t>(screen.width);
+  auto same = [&](int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * width;
+    return std::memcmp(screen.pixels + at, Shown.pixels.data() + at, width) == 0;
+  };
+  first = 0;
+  last = screen.height - 1;
+  while (first <= last && same(first)) ++first;
+  while (last > first && same(last)) --last;
+}
+
+void Present(const HostScreen& screen) {
+  if (screen.width <= 0 || screen.height <= 0 || screen.pixels == nullptr) return;
+  const auto count = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
+  std::vector<HostRgb> palette;
+  if (screen.palette != nullptr && screen.colors > 0) palette.assign(screen.palette, screen.palette + screen.colors);
+  // Only the band of rows that changed goes to the canvas; all of it after a
+  // change of mode or palette.
+  int first = 0, last = screen.height - 1;
+  const bool whole = Shown.pixels.size() != count || Shown.width != screen.width || Shown.palette != palette;
+  if (!whole) ChangedRows(screen, first, last);
+  if (first > last) return;
+  if (whole) {
+    Shown.width = screen.width;
+    Shown.palette = palette;
+    Shown.pixels.resize(count);
+  }
+  const auto from = static_cast<std::size_t>(first) * static_cast<std::size_t>(screen.width);
+  const auto to = static_cast<std::size_t>(last + 1) * static_cast<std::size_t>(screen.width);
+  std::memcpy(Shown.pixels.data() + from, screen.pixels + from, to - from);
+
+  std::array<std::uint32_t, 256> colours{};  // each colour number as the canvas's bytes R, G, B, 255
+  for (std::size_t n = 0; n < colours.size(); ++n) {
+    const HostRgb c = HostColour(screen, static_cast<std::uint8_t>(n));
+    const std::uint8_t bytes[4] = {c.r, c.g, c.b, 255};
+    std::memcpy(&colours[n], bytes, sizeof bytes);
+  }
+  Rgba.resize(count);
+  for (std::size_t i = from; i < to; ++i) Rgba[i] = colours[screen.pixels[i]];
+  WebShowPicture(reinterpret_cast<const std::uint8_t*>(Rgba.data()), screen.width, screen.height, first,
+                 last - first + 1);
+}
+
+// Movements are gathered and reported once, where the pointer ended; a button
+// reports at once, with its place.
+struct Motion {
+  bool pending = false;
+  double fx = 0, fy = 0;
+  int buttons = 0;
+  void Flush() {
+    if (pending) MouseDrvHardwareEvent(fx, fy, buttons);
+    pending = false;
+  }
+};
+
+// Delivers one event; false when the queue was empty.
+bool Deliver(bool handedOver, Motion& motion) {
+  double e[3] = {0, 0, 0};
+  switch (WebNextEvent(handedOver ? 1 : 0, e)) {
+    case WebKey:
+      ConPushKey(static_cast<std::uint8_t>(e[0]), static_cast<std::uint8_t>(e[1]));
+      return true;
+    case WebMove:
+      motion = Motion{true, e[1], e[2], static_cast<int>(e[0])};
+      return true;
+    case WebButtons:
+      motion.pending = false;
+      MouseDrvHardwareEvent(e[1], e[2], static_cast<int>(e[0]));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Pump(bool idle) {
+  Motion motion;
+  if (WebHandedOverLeft() > 0) {
+    // The page's keys first, one each time the program waits.
+    if (idle) Deliver(true, motion);
+    return;
+  }
+  bool any = false;
+  while (Deliver(false, motion)) any = true;
+  if (!any && idle) {
+    WebWaitForInput(IdleWaitMs);
+    while (Deliver(false, motion)) {
+    }
+  }
+  motion.Flush();
+}
+
+void Delay(int ms) {
+  if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
+}
+
+std::uint64_t TicksMs() {
+  static const double start = emscripten_get_now();
+  return static_cast<std::uint64_t>(emscripten_get_now() - start);
+}
+
+void Shutdown(int status) {
+  WebTone(0);
+  WebEnded(status);
+}
+
+const HostBackend Backend{"web", OpenScreen, CloseScreen, Present, Pump, WebTone, Delay, TicksMs, Shutdown,
+                          WebPointerSet};
+
+}  // namespace
+
+void WebHostStart() {
+  MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
+}

@@ -1,0 +1,248 @@
+// The page's side of the web host (loaded before the program): the browser's
+// keys and mouse turned into PC input and queued for the program's polls, the
+// picture put into the canvas, the speaker as a square wave through Web Audio.
+//
+// The page sets Module.canvas before loading the program, may hand keys over
+// with Module.LumaHost.handOver([[character, scan], ...]) before the user's first,
+// and is told of the end through Module.onLumaplotEnd(status).
+(function () {
+  'use strict';
+  var Ext = {Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
+             ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83};
+  var Control = {Enter: 13, Backspace: 8, Escape: 27, Tab: 9};
+  // The letter rows of a PC keyboard: QWERTYUIOP from 16, ASDFGHJKL from 30, ZXCVBNM from 44.
+  var Rows = [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44]];
+
+  function letterScan(letter) {
+    for (var r = 0; r < Rows.length; ++r) {
+      var i = Rows[r][0].indexOf(letter);
+      if (i >= 0) return Rows[r][1] + i;
+    }
+    return 0;
+  }
+
+  // What a key-down gives the PC: {keys: [[character, scan], ...]} (none for a key
+  // the PC has not), {screenshot: true} for F12, or null for a key that is the
+  // browser's (Ctrl or Meta with a key).
+  function pcKeys(e) {
+    var m = /^Numpad([0-9])$/.exec(e.code);
+    if (m) return {keys: [[48 + Number(m[1]), 0]]};  // the keypad's digits whatever the num lock
+    if (e.code === 'NumpadEnter') return {keys: [[13, 0]]};
+    if (e.key === 'F12') return {screenshot: true};
+    m = /^F([0-9]+)$/.exec(e.key);
+    if (m) {
+      var n = Number(m[1]);
+      return {keys: n >= 1 && n <= 10 ? [[0, 58 + n]] : []};
+    }
+    if (Object.prototype.hasOwnProperty.call(Ext, e.key)) return {keys: [[0, Ext[e.key]]]};
+    var altGr = e.getModifierState && e.getModifierState('AltGraph');
+    if (e.altKey && !e.ctrlKey && !altGr) {
+      // Alt with a letter is 0 and the letter key's scan code (the key's place, as the PC's codes are).
+      m = /^Key([A-Z])$/.exec(e.code);
+      return {keys: m ? [[0, letterScan(m[1])]] : []};
+    }
+    if (Object.prototype.hasOwnProperty.call(Control, e.key)) return {keys: [[Control[e.key], 0]]};
+    if ((e.ctrlKey || e.metaKey) && !altGr) return null;
+    if (e.key.length === 1) {
+      var c = e.key.charCodeAt(0);
+      return {keys: c >= 32 && c <= 126 ? [[c, 0]] : []};  // printable ASCII: all the PC's keyboard gives
+    }
+    return {keys: []};
+  }
+
+  // A point of the canvas as the mouse driver takes it: the pixel under it as a
+  // fraction 0 (the first) .. 1 (the last); outside the picture the nearest edge.
+  function fraction(p, length, pixels) {
+    if (length <= 0 || pixels <= 1) return 0;
+    var pixel = Math.floor((Math.floor(p) + 0.5) * pixels / length);
+    return Math.min(Math.max(pixel, 0), pixels - 1) / (pixels - 1);
+  }
+
+  var host = {
+    handedOver: [],  // [1, character, scan] the page's keys, before the user's
+    events: [],      // [kind, a, b, c] the user's input (see web_host.cpp)
+    wake: null,
+    buttons: 0,
+    over: false,
+    audio: null,
+    oscillator: null,
+    hz: 0,
+    context: null,
+    running: true,
+    shots: 0,
+    shown: false,    // the first picture has been shown
+    real: null,      // {x, y}: the pointer's last place over the canvas, as fractions
+    placed: null,    // {x, y, fx, fy}: where the pointer stood when the program set fx, fy
+
+    handOver: function (keys) {
+      keys.forEach(function (k) { host.handedOver.push([1, k[0], k[1]]); });
+      host.wakeUp();
+    },
+    push: function (event) {
+      if (!host.running) return;
+      host.events.push(event);
+      host.wakeUp();
+    },
+    wakeUp: function () {
+      var w = host.wake;
+      host.wake = null;
+      if (w) w();
+    },
+    next: function (handedOver, out) {
+      var q = handedOver ? host.handedOver : host.events;
+      if (q.length === 0) return 0;
+      var e = q.shift();
+      HEAPF64[(out >> 3)] = e[1];
+      HEAPF64[(out >> 3) + 1] = e[2];
+      HEAPF64[(out >> 3) + 2] = e.length > 3 ? e[3] : 0;
+      return e[0];
+    },
+    // The program waits for input and has taken everything queued (for tests).
+    idle: function () {
+      return host.wake !== null && host.events.length === 0 && host.handedOver.length === 0;
+    },
+    waitForInput: function (ms) {
+      if (host.events.length > 0) return Promise.resolve();
+      return new Promise(function (resolve) {
+        var timer = setTimeout(function () { host.wake = null; resolve(); }, ms);
+        host.wake = function () { clearTimeout(timer); resolve(); };
+      });
+    },
+
+    open: function (width, height) {
+      var canvas = Module.canvas;
+      canvas.width = width;
+      canvas.height = height;
+      host.context = canvas.getContext('2d', {alpha: false});
+    },
+    // Rows top .. top + rows - 1 of the picture at rgba (width x height, 4 bytes a pixel).
+    show: function (rgba, width, height, top, rows) {
+      if (!host.context) return;
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      host.context.putImageData(new ImageData(pixels, width, height), 0, 0, 0, top, width, rows);
+      if (!host.shown) {
+        host.shown = true;
+        if (Module.onLumaplotFirstFrame) Module.onLumaplotFirstFrame();
+      }
+    },
+
+    // The speaker: browsers let a page sound only after the user's first key or click.
+    startAudio: function () {
+      if (host.audio || typeof AudioContext === 'undefined') return;
+      host.audio = new AudioContext();
+      host.gain = host.audio.createGain();
+      host.gain.gain.value = 0.05;
+      host.gain.connect(host.audio.destination);
+      host.tone(host.hz);
+    },
+    tone: function (hz) {
+      host.hz = hz;
+      if (!host.audio) return;
+      if (hz > 0) {
+        if (!host.oscillator) {
+          host.oscillator = host.audio.createOscillator();
+          host.oscillator.type = 'square';
+          host.oscillator.connect(host.gain);
+          host.oscillator.start();
+        }
+        host.oscillator.frequency.setValueAtTime(hz, host.audio.currentTime);
+      } else if (host.oscillator) {
+        host.oscillator.stop();
+        host.oscillator.disconnect();
+        host.oscillator = null;
+      }
+    },
+
+    screenshot: function () {
+      var canvas = Module.canvas;
+      if (!canvas.toBlob) return;
+      canvas.toBlob(function (blob) {
+        if (!blob) return;
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = 'lumaplot-' + String(++host.shots).padStart(3, '0') + '.png';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+      }, 'image/png');
+    },
+
+    ended: function (status) {
+      host.running = false;
+      host.events = [];
+      host.handedOver = [];
+      if (Module.onLumaplotEnd) Module.onLumaplotEnd(status);
+    },
+
+    // The program set the driver's position. A page cannot move the system's
+    // pointer, so the pointer's movements are reported from there on as moving
+    // the set position: at the place where the pointer stood, the set fractions
+    // themselves; elsewhere shifted by the same amount, until the pointer leaves
+    // the canvas.
+    pointerSet: function (fx, fy) {
+      host.events = host.events.filter(function (e) { return e[0] !== 2; });  // older than the set position
+      host.placed = host.real ? {x: host.real.x, y: host.real.y, fx: fx, fy: fy} : null;
+    },
+    mouse: function (kind, e) {
+      var canvas = Module.canvas;
+      var r = canvas.getBoundingClientRect();
+      var x = fraction(e.clientX - r.left, r.width, canvas.width);
+      var y = fraction(e.clientY - r.top, r.height, canvas.height);
+      host.real = {x: x, y: y};
+      var p = host.placed;
+      if (p) {
+        x = x === p.x ? p.fx : Math.min(Math.max(x + p.fx - p.x, 0), 1);
+        y = y === p.y ? p.fy : Math.min(Math.max(y + p.fy - p.y, 0), 1);
+      }
+      host.push([kind, host.buttons, x, y]);
+    },
+    left: function () {
+      host.real = null;
+      host.placed = null;
+    },
+  };
+  host.pcKeys = pcKeys;
+  host.fraction = fraction;
+  Module.LumaHost = host;
+
+  function attach() {
+    var canvas = Module.canvas;
+    window.addEventListener('keydown', function (e) {
+      if (!host.running) return;
+      var got = pcKeys(e);
+      if (got === null) return;
+      e.preventDefault();
+      host.startAudio();
+      if (got.screenshot) {
+        if (!e.repeat) host.screenshot();
+        return;
+      }
+      got.keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
+    });
+    function bit(button) { return button === 0 ? 1 : button === 2 ? 2 : 0; }
+    canvas.addEventListener('mousedown', function (e) {
+      var b = bit(e.button);
+      host.startAudio();
+      if (b === 0) return;
+      e.preventDefault();
+      host.buttons |= b;
+      host.mouse(3, e);
+    });
+    window.addEventListener('mouseup', function (e) {
+      var b = bit(e.button);
+      if ((host.buttons & b) === 0) return;
+      host.buttons &= ~b;
+      host.mouse(3, e);
+    });
+    window.addEventListener('mousemove', function (e) {
+      if (e.target === canvas || host.buttons !== 0) host.mouse(2, e);
+    });
+    canvas.addEventListener('mouseleave', function () { if (host.buttons === 0) host.left(); });
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  }
+  if (typeof window !== 'undefined') {
+    if (Module.canvas) attach();
+    else window.addEventListener('DOMContentLoaded', attach);
+  }
+})();

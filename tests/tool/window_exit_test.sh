@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The window program on a virtual display: it opens its window, ends on Alt-Q
+# with status 0, and (in a sanitizer build) reports no leak of ours.
+#   window_exit_test.sh LUMAPLOT SUPPRESSIONS
+# Status 77 (skipped) where Xvfb or xdotool is missing.
+set -uo pipefail
+program=$1
+suppressions=$2
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb=
+lumaplot=
+cleanup() {
+  [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display: Xvfb writes the number it took.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
+cd "$work"
+printf 'NumOfSamples 100\n' >lumaplot.CFG
+ASAN_OPTIONS="fast_unwind_on_malloc=0:${ASAN_OPTIONS:-}" \
+LSAN_OPTIONS="suppressions=$suppressions:${LSAN_OPTIONS:-}" \
+SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
+lumaplot=$!
+
+window=
+for _ in $(seq 400); do
+  window=$(xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.05
+done
+[ -n "$window" ] || { echo "no window"; cat err.txt; exit 1; }
+# Alt-Q ends the program from the main menu; it is pressed again while the
+# program is still starting (a sanitizer build starts slowly).
+status=
+for attempt in $(seq 30); do
+  xdotool windowfocus --sync "$window" mousemove --window "$window" 100 100 keydown alt key q keyup alt 2>/dev/null
+  for _ in $(seq 20); do
+    if ! kill -0 "$lumaplot" 2>/dev/null; then
+      wait "$lumaplot"
+      status=$?
+      break 2
+    fi
+    sleep 0.05
+  done
+done
+lumaplot=
+if [ -z "$status" ]; then echo "the program did not end on Alt-Q"; exit 1; fi
+if grep -q LeakSanitizer err.txt; then echo "leaks reported:"; cat err.txt; exit 1; fi
+if [ "$status" != 0 ]; then echo "exit status $status"; cat err.txt; exit 1; fi
+echo "window opened and ended with status 0"

@@ -1,0 +1,341 @@
+// Lumaplot's page in the system's chromium, headless: the canvas shows pixel for
+// pixel what the headless host draws for the same input; links, the mouse, the
+// keyboard table, the screenshot and the end of the program.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { headlessPicture, openPage, settled, siteDir, startBrowser, startServer } from './site.mjs';
+
+let server, url, browser;
+before(async () => {
+  ({ server, url } = await startServer());
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Compares the canvas with a picture served by the test server: the number of
+// differing pixels and the first of them.
+async function compareWith(page, expectedUrl) {
+  return page.evaluate(async (src) => {
+    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const sctx = scratch.getContext('2d');
+    sctx.drawImage(bitmap, 0, 0);
+    const want = sctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const canvas = document.getElementById('screen');
+    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const result = { size: [canvas.width, canvas.height], expectedSize: [bitmap.width, bitmap.height], differing: 0 };
+    if (want.length !== got.length) return result;
+    for (let i = 0; i < got.length; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+        if (result.differing++ === 0) {
+          result.first = { x: (i / 4) % canvas.width, y: Math.floor(i / 4 / canvas.width),
+                           got: [...got.slice(i, i + 3)], want: [...want.slice(i, i + 3)] };
+        }
+      }
+    }
+    return result;
+  }, expectedUrl);
+}
+
+async function assertSamePicture(page, name, script) {
+  const r = await compareWith(page, headlessPicture(name, script));
+  assert.deepEqual(r.size, r.expectedSize, 'the canvas has the adapter\'s resolution');
+  assert.equal(r.differing, 0, `pixels differ from the headless picture, first ${JSON.stringify(r.first)}`);
+}
+
+// Browser input: a string is typed key by key; [name] is a key pressed by name.
+async function give(page, steps) {
+  for (const s of steps) {
+    if (typeof s === 'string') await page.keyboard.type(s);
+    else await page.keyboard.press(s[0]);
+  }
+}
+
+// The canvas point over the middle of a screen pixel.
+async function pointOf(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect();
+    return { x: r.left + Math.floor((px + 0.5) * r.width / c.width),
+             y: r.top + Math.floor((py + 0.5) * r.height / c.height) };
+  }, [x, y]);
+}
+
+describe('sessions typed in the page look as on the headless host', () => {
+  const Return = ['Enter'];
+  const cases = [
+    { what: 'main-menu', steps: [], script: '' },
+    { what: 'function-and-first-derivative-after-redraw',
+      steps: ['gy', 'x^3-x', Return, Return, Return, 'e', 'f', 'r'],
+      script: "'g' 'y' 'x^3-x' ret ret ret 'e' 'f' 'r'" },
+    { what: 'parametric-curve',
+      steps: ['gx', ['Escape'], 'cos(3*t)', Return, 'sin(2*t)', Return, Return, Return],
+      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
+    { what: 'parse-error', steps: ['gy', 'sin(', Return], script: "'g' 'y' 'sin(' ret" },
+    // A math fault abandons the curve and is reported: the program's C++ exception in the page.
+    { what: 'math-error-in-a-curve', steps: ['gy', 'sqrt(x)/x', Return, Return, Return],
+      script: "'g' 'y' 'sqrt(x)/x' ret ret ret" },
+    { what: 'help-viewer', steps: ['h'], script: "'h'" },
+    // Cursor keys move 1 pixel, digits 10, the keypad's digits whatever the num lock.
+    { what: 'pointer-keys',
+      steps: [['ArrowLeft'], ['ArrowLeft'], ['ArrowUp'], ['Numpad4'], ['Numpad8'], '3', ['ArrowDown']],
+      script: "left left up '4' '8' '3' down" },
+    { what: 'line-editor-keys',
+      steps: ['gy', 'x+1', ['Home'], ['Delete'], ['End'], ['Backspace'], '2', ['ArrowLeft'], ['Insert'], '*'],
+      script: "'g' 'y' 'x+1' home del end bs '2' left ins '*'" },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const { page, errors } = await openPage(browser, url);
+      await give(page, c.steps);
+      await settled(page);
+      await assertSamePicture(page, c.what, c.script);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('a link carries the function', () => {
+  const cases = [
+    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret" },
+    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret" },
+    { what: 'link-parametric', hash: '#x=cos(3*t)&y=sin(2*t)',
+      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
+    // The program's own message for a text it cannot parse, whatever follows.
+    { what: 'link-bad-function', hash: '#f=sin(', script: "'g' 'y' 'sin(' ret" },
+    { what: 'link-foreign-letters', hash: '#f=%C3%A9x', script: "'g' 'y' '?x' ret" },
+    { what: 'link-without-function', hash: '#g=x', script: '' },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
+      await assertSamePicture(page, c.what, c.script);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('the user\'s keys come after the link\'s', async () => {
+    const page = await browser.newPage();
+    await page.goto(url + 'index.html#f=x*x');
+    await page.keyboard.type('e');  // at once, before the link's keys are all taken
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
+    await settled(page);
+    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e'");
+    await page.close();
+  });
+
+  test('a click on an example link starts afresh with its function', async () => {
+    const { page } = await openPage(browser, url);
+    await page.keyboard.type('h');
+    await settled(page);
+    await Promise.all([page.waitForEvent('load'), page.click('a[href="#f=sin(3*x)*x"]')]);
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
+    await settled(page);
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await page.close();
+  });
+});
+
+describe('the mouse', () => {
+  // The keys move the arrow and the program sets the driver's position there; the
+  // pointer's next movement goes on from that position (the window moves the
+  // system pointer there; a page cannot, so the host shifts the movement). The
+  // driver's units round the set place by a pixel or so.
+  test('a position the program sets is where the next movement starts', async () => {
+    const { page } = await openPage(browser, url);
+    // The top left corner of the white arrow in the graph window.
+    const arrow = () => page.evaluate(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 440, 340).data;
+      let x0 = Infinity, y0 = Infinity;
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255) {
+          x0 = Math.min(x0, (i / 4) % 440);
+          y0 = Math.min(y0, Math.floor(i / 4 / 440));
+        }
+      }
+      return [x0, y0];
+    });
+    const start = await pointOf(page, 100, 200);
+    await page.mouse.move(start.x, start.y);
+    await settled(page);
+    const [x0, y0] = await arrow();
+    await give(page, [['ArrowRight'], ['ArrowRight'], ['ArrowRight'], ['ArrowDown'], '6']);  // 13 right, 1 down
+    await settled(page);
+    const to = await pointOf(page, 140, 190);  // the pointer 40 right, 10 up
+    await page.mouse.move(to.x, to.y);
+    await settled(page);
+    const [x1, y1] = await arrow();
+    assert.ok(Math.abs(x1 - x0 - 53) <= 2 && Math.abs(y1 - y0 + 9) <= 2,
+              `the arrow moved by ${x1 - x0}, ${y1 - y0} (53, -9 from the set position; 40, -10 without it)`);
+    await page.close();
+  });
+
+  test('a click on a menu row picks it', async () => {
+    const { page } = await openPage(browser, url);
+    const [x, y] = [545, 193];  // the main menu's "Help" row
+    const p = await pointOf(page, x, y);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    await settled(page);
+    await assertSamePicture(page, 'click-help', `mouse:${x},${y} mouse:${x},${y},1 mouse:${x},${y}`);
+    await page.close();
+  });
+
+  test('a movement across the canvas moves the arrow to the pixel under the pointer', async () => {
+    const { page } = await openPage(browser, url);
+    const p = await pointOf(page, 100, 200);
+    await page.mouse.move(p.x - 150, p.y + 40, { steps: 5 });
+    await page.mouse.move(p.x, p.y, { steps: 7 });
+    await settled(page);
+    await assertSamePicture(page, 'mouse-move', 'mouse:100,200');
+    await page.close();
+  });
+});
+
+test('the keyboard table', async () => {
+  const { page } = await openPage(browser, url);
+  const rows = [
+    [{ key: 'a', code: 'KeyA' }, { keys: [[97, 0]] }],
+    [{ key: '~', code: 'Backquote', shiftKey: true }, { keys: [[126, 0]] }],
+    [{ key: 'Enter', code: 'Enter' }, { keys: [[13, 0]] }],
+    [{ key: 'Enter', code: 'NumpadEnter' }, { keys: [[13, 0]] }],
+    [{ key: 'Backspace', code: 'Backspace' }, { keys: [[8, 0]] }],
+    [{ key: 'Escape', code: 'Escape' }, { keys: [[27, 0]] }],
+    [{ key: 'Tab', code: 'Tab' }, { keys: [[9, 0]] }],
+    [{ key: 'ArrowUp', code: 'ArrowUp' }, { keys: [[0, 72]] }],
+    [{ key: 'PageDown', code: 'PageDown' }, { keys: [[0, 81]] }],
+    [{ key: 'Delete', code: 'Delete' }, { keys: [[0, 83]] }],
+    [{ key: 'F1', code: 'F1' }, { keys: [[0, 59]] }],
+    [{ key: 'F10', code: 'F10' }, { keys: [[0, 68]] }],
+    [{ key: 'F11', code: 'F11' }, { keys: [] }],
+    [{ key: 'F12', code: 'F12' }, { screenshot: true }],
+    [{ key: 'Home', code: 'Numpad7' }, { keys: [[55, 0]] }],  // num lock off
+    [{ key: 'q', code: 'KeyQ', altKey: true }, { keys: [[0, 16]] }],
+    [{ key: 'œ', code: 'KeyQ', altKey: true }, { keys: [[0, 16]] }],  // a layout's Alt character
+    [{ key: 'M', code: 'KeyM', altKey: true, shiftKey: true }, { keys: [[0, 50]] }],
+    [{ key: '1', code: 'Digit1', altKey: true }, { keys: [] }],
+    [{ key: '@', code: 'KeyQ', altKey: true, ctrlKey: true, altGraph: true }, { keys: [[64, 0]] }],
+    [{ key: 'é', code: 'Digit2' }, { keys: [] }],
+    [{ key: 'c', code: 'KeyC', ctrlKey: true }, null],
+    [{ key: 'Shift', code: 'ShiftLeft' }, { keys: [] }],
+  ];
+  const got = await page.evaluate((events) => events.map((e) => Module.LumaHost.pcKeys(
+    Object.assign({ altKey: false, ctrlKey: false, metaKey: false, shiftKey: false,
+                    getModifierState: (m) => m === 'AltGraph' && e.altGraph === true }, e))), rows.map((r) => r[0]));
+  rows.forEach((r, i) => assert.deepEqual(got[i], r[1], JSON.stringify(r[0])));
+  await page.close();
+});
+
+test('the speaker sounds through Web Audio as a square wave once the user has pressed a key', async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(() => {
+    window.soundLog = [];
+    const set = AudioParam.prototype.setValueAtTime;
+    AudioParam.prototype.setValueAtTime = function (value, time) {
+      window.soundLog.push(value);
+      return set.call(this, value, time);
+    };
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function (...args) {
+      window.soundLog.push(this.type);
+      return start.apply(this, args);
+    };
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
+  await settled(page);
+  await page.keyboard.type('s');  // "Second Der." and "Set Scale" both begin with S: two beeps
+  await settled(page);
+  assert.deepEqual(await page.evaluate(() => window.soundLog), ['square', 2000, 'square', 500]);
+  assert.equal(await page.evaluate(() => Module.LumaHost.oscillator), null, 'the speaker is off again');
+  await page.close();
+});
+
+test('F12 and the button save the screen as a PNG download', async () => {
+  const { page } = await openPage(browser, url);
+  for (const [act, name] of [[() => page.keyboard.press('F12'), 'lumaplot-001.png'],
+                             [() => page.click('#save'), 'lumaplot-002.png']]) {
+    const [download] = await Promise.all([page.waitForEvent('download'), act()]);
+    assert.equal(download.suggestedFilename(), name);
+    const bytes = await (await download.createReadStream()).toArray();
+    const png = Buffer.concat(bytes);
+    assert.equal(png.subarray(1, 4).toString(), 'PNG');
+    assert.equal(png.readUInt32BE(16), 640);  // width and height in the header
+    assert.equal(png.readUInt32BE(20), 350);
+  }
+  await page.close();
+});
+
+describe('the end of the program', () => {
+  const cases = [
+    { what: 'Alt-Q', steps: [['Alt+q']] },
+    { what: 'Exit, confirmed', steps: ['e', 'y'] },
+  ];
+  for (const c of cases) {
+    test(`${c.what} ends the program; the page says so and starts it again`, async () => {
+      const { page } = await openPage(browser, url);
+      await give(page, c.steps);
+      await page.waitForFunction(() => window.lumaplotEnded !== undefined);
+      assert.equal(await page.evaluate(() => window.lumaplotEnded), 0);
+      assert.match(await page.textContent('#state'), /Lumaplot has ended\./);
+      assert.equal(await page.isVisible('#restart'), true);
+      await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
+      await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
+      await settled(page);
+      assert.equal(await page.isVisible('#restart'), false);
+      await assertSamePicture(page, 'restarted', '');
+      await page.close();
+    });
+  }
+});
+
+test('the picture keeps the 4:3 shape of the screen in wide and narrow windows', async () => {
+  const page = await browser.newPage();
+  for (const [width, height] of [[1600, 700], [500, 1200], [1024, 768]]) {
+    await page.setViewportSize({ width, height });
+    await page.goto(url);
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return { w: b.width, h: b.height, right: b.right };
+    });
+    assert.ok(Math.abs(r.w * 3 - r.h * 4) <= 4, `${width}x${height}: ${r.w} by ${r.h}`);
+    assert.ok(r.right <= width, `${width}x${height}: the picture fits the width`);
+  }
+  await page.close();
+});
+
+test('a page opened as a file, which cannot load the program, says why', async () => {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+  assert.match(await page.textContent('#state'), /^Lumaplot cannot start from a file: open the page through a web server/);
+  await page.close();
+});
+
+test('the configuration and help files are found in the page\'s file system', async () => {
+  const { page } = await openPage(browser, url);
+  const files = await page.evaluate(() => ['/lumaplot.CFG', '/Lumaplot.hlp'].map((f) => {
+    try { return FS.stat(f).size > 0; } catch (e) { return false; }
+  }));
+  assert.deepEqual(files, [true, true]);
+  assert.equal(await page.textContent('#messages'), '', 'no start-up message');
+  await page.close();
+});
+
+test('a page whose program cannot be loaded says so', async () => {
+  const page = await browser.newPage();
+  await page.route('**/lumaplot.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('state').textContent !== '');
+  assert.match(await page.textContent('#state'), /^Lumaplot could not start: .*wasm/);
+  await page.close();
+});

@@ -1,0 +1,126 @@
+// The web page's figures, measured in headless chromium:
+//   node tests/web/measure.mjs
+// first frame after load, the renderer's processor time while the main menu
+// waits, and the time of a full redraw of 4 curves x 1001 samples; beside it the
+// same redraw on the native headless plotter (the same program and machine).
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
+
+import { buildDir, openPage, settled, startBrowser, startServer } from './site.mjs';
+
+const Redraws = 20;
+const NativeRedraws = 500;  // enough that they, not the start of the process, make the difference
+const { server, url } = await startServer();
+const browser = await startBrowser();
+
+function median(values) {
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.floor(v.length / 2)];
+}
+
+// First frame: from the start of navigation to the program's first picture.
+const firsts = [];
+for (let i = 0; i < 7; ++i) {
+  const { page } = await openPage(browser, url);
+  firsts.push(await page.evaluate(() => window.lumaplotFirstFrameMs));
+  await page.close();
+}
+console.log(`first frame: median ${median(firsts).toFixed(0)} ms, all ${firsts.map((v) => v.toFixed(0)).join(' ')}`);
+
+// Idle: the renderers' processor time over 10 s while the main menu waits, after
+// 5 s for the start (the engine compiles the program's code again, optimised, in
+// the background). The page's renderer is the one that has worked most.
+{
+  const { page } = await openPage(browser, url);
+  const cdp = await browser.newBrowserCDPSession();
+  const renderers = async () => new Map((await cdp.send('SystemInfo.getProcessInfo')).processInfo
+    .filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+  await new Promise((resolve) => setTimeout(resolve, 5000));
+  const before = await renderers();
+  const t0 = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const seconds = (Date.now() - t0) / 1000;
+  const after = await renderers();
+  const pageId = [...after].sort((a, b) => b[1] - a[1])[0][0];
+  const share = (id) => (100 * (after.get(id) - (before.get(id) || 0)) / seconds).toFixed(2);
+  console.log(`idle renderer: the page's ${share(pageId)} % of one core over ${seconds.toFixed(1)} s; ` +
+              `every renderer: ${[...after.keys()].map((id) => `${share(id)} %`).join(', ')}`);
+  await page.close();
+}
+
+// Redraw: sin(3*x)*x and its three derivatives, 1000 samples (1001 points each).
+let pageRedraw = 0;
+// The mouse picks "Set Scale" and "Set Samples=" (both on the row at y 148).
+const Row = 'mouse:545,148 mouse:545,148,1 mouse:545,148';
+const setup = `'g' 'y' 'sin(3*x)*x' ret ret ret 'e' ${Row} ${Row} esc '1000' ret 'e' 'f' 's' 't'`;
+{
+  const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x');
+  await page.keyboard.type('e');
+  await settled(page);
+  const row = await page.evaluate(() => {
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return { x: c.left + Math.floor(545.5 * c.width / 640), y: c.top + Math.floor(148.5 * c.height / 350) };
+  });
+  for (let i = 0; i < 2; ++i) {
+    await page.mouse.click(row.x, row.y);
+    await settled(page);
+  }
+  await page.keyboard.press('Escape');
+  await page.keyboard.type('1000');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('efst');
+  await settled(page);
+  // From the key to the program's next wait for input, less the program's own
+  // pause after a pick while the mouse is in use (a timer of 250 ms).
+  const times = await page.evaluate(async (n) => {
+    const host = Module.LumaHost;
+    const waiting = host.waitForInput;
+    const realSetTimeout = window.setTimeout;
+    let paused = 0;
+    window.setTimeout = (fn, ms, ...rest) => {
+      if (ms < 200) return realSetTimeout(fn, ms, ...rest);
+      const t = performance.now();
+      return realSetTimeout(() => { paused += performance.now() - t; fn(...rest); }, ms);
+    };
+    const result = [];
+    for (let i = 0; i < n; ++i) {
+      paused = 0;
+      const t0 = performance.now();
+      const done = new Promise((resolve) => {
+        host.waitForInput = (ms) => {
+          host.waitForInput = waiting;
+          resolve({ total: performance.now() - t0, paused });
+          return waiting(ms);
+        };
+      });
+      host.push([1, 114, 0]);  // 'r', Redraw
+      result.push(await done);
+    }
+    window.setTimeout = realSetTimeout;
+    return result;
+  }, Redraws);
+  const work = times.map((t) => t.total - t.paused);
+  pageRedraw = median(work);
+  console.log(`page redraw: median ${median(work).toFixed(2)} ms over ${Redraws} ` +
+              `(with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`);
+  await page.close();
+}
+
+// The same on the native headless plotter: the run with the redraws less the run without.
+function nativeRun(script) {
+  const t0 = process.hrtime.bigint();
+  spawnSync(path.join(buildDir, 'lumaplot-headless'), ['--script', script], { cwd: buildDir });
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+const withRedraws = [], without = [];
+for (let i = 0; i < 7; ++i) {
+  without.push(nativeRun(setup));
+  withRedraws.push(nativeRun(setup + " 'r'".repeat(NativeRedraws)));
+}
+const native = (median(withRedraws) - median(without)) / NativeRedraws;
+console.log(`native redraw: ${native.toFixed(2)} ms (runs: ${median(without).toFixed(1)} ms without, ` +
+            `${median(withRedraws).toFixed(1)} ms with ${NativeRedraws} redraws)`);
+console.log(`page / native: ${(pageRedraw / native).toFixed(2)}`);
+
+await browser.close();
+server.close();

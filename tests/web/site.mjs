@@ -1,0 +1,77 @@
+// What the browser tests and the measurements share: a static server for the
+// built page, the system's chromium, and the headless plotter's pictures.
+import { chromium } from 'playwright-core';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const siteDir = process.env.LUMAPLOT_SITE || path.join(root, 'build-web/site');
+export const buildDir = process.env.LUMAPLOT_BUILD || path.join(root, 'build');
+const expectedDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumaplot-web-'));
+
+const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+
+// Serves the page, and under /expected/ the headless host's pictures.
+export async function startServer() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = name.startsWith('/expected/')
+      ? path.join(expectedDir, path.basename(name))
+      : path.join(siteDir, path.normalize(name === '/' ? '/index.html' : name));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'content-type': Types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export async function startBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    // Chromium's sandbox cannot run as root; every other user keeps it.
+    chromiumSandbox: process.getuid() !== 0,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// The headless plotter's final screen for a script, served as /expected/NAME.png.
+export function headlessPicture(name, script) {
+  const png = path.join(expectedDir, `${name}.png`);
+  const run = spawnSync(path.join(buildDir, 'lumaplot-headless'), ['--script', script, '--png', png],
+                        { cwd: buildDir, encoding: 'utf8' });
+  if (!fs.existsSync(png)) throw new Error(`lumaplot-headless wrote no picture for ${script}: ${run.stderr}`);
+  return `/expected/${name}.png`;
+}
+
+// Loads the page and waits for the program's first picture.
+export async function openPage(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+  await settled(page);
+  return { page, errors };
+}
+
+// Waits until the program waits for input with nothing queued, twice in a row.
+export async function settled(page) {
+  for (let calm = 0; calm < 2;) {
+    await page.waitForFunction(() => Module.LumaHost.idle() || window.lumaplotEnded !== undefined, null,
+                               { timeout: 10000 });
+    await page.waitForTimeout(30);
+    calm = (await page.evaluate(() => Module.LumaHost.idle())) ? calm + 1 : 0;
+  }
+}
