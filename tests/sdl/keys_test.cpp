@@ -186,7 +186,7 @@ std::string Typed(const std::vector<SdlPcKey>& keys) {
   return s;
 }
 
-TEST(WindowKeys, APasteTypesItsPrintableAsciiAndSkipsTheRest) {
+TEST(WindowKeys, APasteTypesItsAsciiMarksOtherCharactersAndSkipsControls) {
   struct Case {
     const char* text;
     const char* typed;
@@ -195,7 +195,11 @@ TEST(WindowKeys, APasteTypesItsPrintableAsciiAndSkipsTheRest) {
       {"sin(3*x)*x", "sin(3*x)*x"},
       {"x^2 + 1\n", "x^2 + 1"},
       {"\tarctan(x)\r\n/sqrt(x+1)", "arctan(x)/sqrt(x+1)"},
-      {"x\xc2\xb2 \xe2\x88\x92 1", "x  1"},  // a superscript two and a minus sign of Unicode
+      // A superscript two and a minus sign of Unicode: each one '?', which the
+      // parser refuses, so x\u00b2 is never taken for x.
+      {"x\xc2\xb2 \xe2\x88\x92 1", "x? ? 1"},
+      {"\xf0\x9d\x91\xa5+1", "?+1"},  // a four-byte character is one
+      {"\x80\xbfx", "x"},               // stray continuation bytes stand for nothing
       {"\x1b[201~~", "[201~~"},
       {"", ""},
   };

@@ -410,7 +410,7 @@ TEST_F(Window, AltReturnSwitchesToFullScreenAndBackWithoutAKey) {
   EXPECT_EQ(typed, "x^2");
 }
 
-TEST_F(Window, ShiftInsertAndCtrlVTypeTheClipboardsPrintableAscii) {
+TEST_F(Window, ShiftInsertAndCtrlVTypeTheClipboardAsKeys) {
   ASSERT_TRUE(OpenGraphics(VGA, VGAMED));
   ASSERT_EQ(SDL_SetClipboardText("sin(x)\xc2\xb2\t+1\n"), 0) << SDL_GetError();
   Push(KeyDown(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT));
@@ -418,7 +418,7 @@ TEST_F(Window, ShiftInsertAndCtrlVTypeTheClipboardsPrintableAscii) {
   Push(TextEvent("a"));
   std::string typed;
   while (ConKeyWaiting()) typed += static_cast<char>(ConReadKey());
-  EXPECT_EQ(typed, "sin(x)+1a");
+  EXPECT_EQ(typed, "sin(x)?+1a");  // the square a mark the parser refuses, not dropped
   ASSERT_EQ(SDL_SetClipboardText("x^2"), 0);
   Push(KeyDown(SDLK_v, SDL_SCANCODE_V, KMOD_RCTRL));
   typed.clear();

@@ -44,11 +44,17 @@ std::uint8_t ControlChar(SDL_Keycode key) {
 }
 
 // Printable ASCII only: the PC's keyboard has nothing else to give; any byte of
-// a longer UTF-8 character lies outside that range.
-void Printable(const char* text, SdlKeyInput& out, std::size_t most) {
+// a longer UTF-8 character lies outside that range. `marked`: such a character
+// gives one '?' instead, so that a pasted text the PC cannot type is refused as
+// it stands rather than read as another function (x\u00b2+1 as x+1).
+void Printable(const char* text, SdlKeyInput& out, std::size_t most, bool marked) {
   for (const char* p = text; *p != '\0' && out.keys.size() < most; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c <= 126) out.keys.push_back(SdlPcKey{c, 0});
+    if (c >= 32 && c <= 126) {
+      out.keys.push_back(SdlPcKey{c, 0});
+    } else if (marked && c >= 0x80 && (c & 0xC0) != 0x80) {
+      out.keys.push_back(SdlPcKey{'?', 0});  // a sequence's first byte; the rest are skipped
+    }
   }
 }
 
@@ -110,7 +116,7 @@ void Text(SdlKeyboard& state, const char* text, SdlKeyInput& out) {
     state.swallowText = false;
     return;
   }
-  Printable(text, out, SIZE_MAX);
+  Printable(text, out, SIZE_MAX, false);
 }
 
 }  // namespace
@@ -124,7 +130,9 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInpu
   }
 }
 
-void SdlPastedKeys(const char* text, SdlKeyInput& out) { Printable(text, out, out.keys.size() + SdlPasteLimit); }
+void SdlPastedKeys(const char* text, SdlKeyInput& out) {
+  Printable(text, out, out.keys.size() + SdlPasteLimit, true);
+}
 
 SDL_Rect SdlPictureRect(int width, int height) {
   const long w = std::max(width, 0), h = std::max(height, 0);

@@ -42,8 +42,10 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInpu
 // would keep the program busy refusing characters.
 constexpr std::size_t SdlPasteLimit = 1024;
 
-// Adds the keys that typing `text` gives: its printable ASCII characters, up to
-// SdlPasteLimit of them; other characters are skipped.
+// Adds the keys that typing `text` gives, up to SdlPasteLimit of them: its
+// printable ASCII characters as they are, each character beyond ASCII as '?'
+// (the text is then refused, not silently changed); line ends, tabs and other
+// control characters are skipped.
 void SdlPastedKeys(const char* text, SdlKeyInput& out);
 
 // The largest 4:3 rectangle centred in an area of this size.
