@@ -179,6 +179,8 @@ TEST(PlotMap, DataValuesMapIntoTheLimitedSquare) {
       {"above the limit", 1.05, 1, 0, false, 0.99},
       {"below the limit", -7, 1, 0, false, -0.99},
       {"overflowing ratio", 1e300, 1e-6, 0, false, 0.99},
+      {"the largest ymax", 1.7976931348623157e308, 1.7976931348623157e308, 0, false, 0.95},
+      {"half the largest", -0.5e308, 1e308, 0, false, -0.475},
       {"zero ymax", 0, 0, 0, false, 0},
       {"not a number y", nan, 1, 0, false, -0.99},
   };
@@ -521,6 +523,35 @@ TEST(PlotScale, ConstantParametricXGivesAVerticalLine) {
     EXPECT_EQ(o.screen.At(Column(0), Row(0.95) - 1), c.axis ? 1 : 0);
     EXPECT_EQ(CountInRect(o.screen, 5, Column(0) + 1, Row(0.5), 440, Row(-0.5)), 0);
   }
+}
+
+TEST(PlotErrors, ValueTooLargeToMapAbandonsItsCurve) {
+  // -1e303 / 2 / 1e-6 (the least Ymax) lies beyond the double range: the first
+  // point fails.
+  Picture p;
+  p.y = {"X*10^303", "X", "", ""};
+  p.show = {true, true, false, false};
+  p.ymax = 1e-6;
+  const Outcome o = Draw(p);
+  ASSERT_EQ(o.status, 0) << o.err;
+  ExpectTextAt(o.screen, "Math Error:", 5, -0.9, -0.8);
+  ExpectTextAt(o.screen, "numeric overflow", 5, -0.9, -0.9);
+  ExpectNoText(o.screen, "Y(x)    =");
+  ExpectTextAt(o.screen, "Y'(x)   =", 4, -0.95, -0.22);  // the next curve is drawn
+}
+
+TEST(PlotScale, YmaxNearTheLargestDoubleMaps) {
+  // Twice such a Ymax would overflow; the picture is drawn all the same.
+  Picture p;
+  p.y[0] = "X*10^308*0.9";
+  p.ymax = 1.7e308;
+  const Outcome o = Draw(p);
+  ASSERT_EQ(o.status, 0) << o.err;
+  ExpectNoText(o.screen, "Math Error:");
+  ExpectTextAt(o.screen, "Y(x)    =", 5, -0.95, -0.1);
+  const double top = 0.9e308 / 2 / 1.7e308 * 1.9;
+  EXPECT_EQ(o.screen.At(Column(0.95), Row(top)), 5);
+  EXPECT_EQ(o.screen.At(Column(-0.95), Row(-top)), 5);
 }
 
 TEST(PlotErrors, TrappedFaultAbandonsOnlyItsCurve) {

@@ -239,24 +239,25 @@ TEST(MainMenu, FirstPictureOfACurveIsNotMirrored) {
   EXPECT_EQ(ScaleLines(o.screen).substr(0, 36), "Xmin =  -1.000000\nXmax =   1.000000\n");
 }
 
-TEST(MainMenu, CurveTooHighToMapIsAbandonedWithItsReport) {
-  // The automatic Ymax of the redraw is 1e308: twice it overflows.
+TEST(MainMenu, CurveOfHugeValuesFitsTheNextRedraw) {
+  // The automatic Ymax of the redraw is 1e308, above half the largest double:
+  // the curve still maps, at every later redraw too.
   const std::string entry = "'g' 'y' " + Enter("x*10^308") + Enter("-1") + Enter("1") + "'e' ";
-  const Outcome before = RunScenario(Program(entry));
-  ASSERT_EQ(before.status, HeadlessScriptExhausted) << before.err;
-  EXPECT_EQ(Only(before.screen, "Y(x)    =").color, 5);
-  EXPECT_TRUE(FindText(before.screen, "Math Error:").empty());
-
-  const Outcome o = RunScenario(Program(entry + "'r' "));
-  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
-  EXPECT_EQ(Only(o.screen, "Math Error:").color, 5);
-  EXPECT_EQ(Only(o.screen, "numeric overflow").color, 5);
-  EXPECT_TRUE(FindText(o.screen, "Y(x)    =").empty()) << "an abandoned curve has no legend";
-  // Nothing of the curve was drawn: its first point already fails.
-  int ink = 0;
-  for (int y = 10; y < 250; ++y)
-    for (int x = 10; x < 440; ++x) ink += o.screen.At(x, y) == 5;
-  EXPECT_EQ(ink, 0);
+  for (const char* redraws : {"'r' ", "'r' 'r' 'r' "}) {
+    SCOPED_TRACE(redraws);
+    const Outcome o = RunScenario(Program(entry + redraws));
+    ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+    EXPECT_TRUE(FindText(o.screen, "Math Error:").empty());
+    EXPECT_EQ(Only(o.screen, "Y(x)    =").color, 5);
+    // The line from corner to corner of the curve area, not along the X axis.
+    int high = 0, low = 0;
+    for (int y = 10; y < 80; ++y)
+      for (int x = 300; x < 440; ++x) high += o.screen.At(x, y) == 5;
+    for (int y = 200; y < 280; ++y)
+      for (int x = 10; x < 150; ++x) low += o.screen.At(x, y) == 5;
+    EXPECT_GT(high, 0);
+    EXPECT_GT(low, 0);
+  }
 }
 
 TEST(MainMenu, HelpShowsTheMainMenuSectionAndTheMenuComesBack) {
