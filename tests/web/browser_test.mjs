@@ -283,10 +283,12 @@ describe('the end of the program', () => {
   ];
   for (const c of cases) {
     test(`${c.what} ends the program; the page says so and starts it again`, async () => {
-      const { page } = await openPage(browser, url);
+      const { page, errors } = await openPage(browser, url);
       await give(page, c.steps);
       await page.waitForFunction(() => window.lumaplotEnded !== undefined);
       assert.equal(await page.evaluate(() => window.lumaplotEnded), 0);
+      await page.waitForTimeout(100);
+      assert.deepEqual(errors, []);  // the program's end is no error of the page
       assert.match(await page.textContent('#state'), /Lumaplot has ended\./);
       assert.equal(await page.isVisible('#restart'), true);
       await Promise.all([page.waitForEvent('load'), page.click('#restart')]);

@@ -242,6 +242,16 @@
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   }
   if (typeof window !== 'undefined') {
+    // The program's end (exit, as on Alt-Q) unwinds the program's stack as the
+    // runtime's ExitStatus; when the program had been waiting for input it
+    // surfaces in the browser's callback. It is the end the host was told of,
+    // not an error of the page.
+    var ended = function (e) {
+      var what = e.reason !== undefined ? e.reason : e.error;
+      if (what instanceof ExitStatus) e.preventDefault();
+    };
+    window.addEventListener('error', ended);
+    window.addEventListener('unhandledrejection', ended);
     if (Module.canvas) attach();
     else window.addEventListener('DOMContentLoaded', attach);
   }
