@@ -8,6 +8,7 @@
 #include <getopt.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -244,12 +245,13 @@ bool ToolLooksLikeAssignment(const char* arg) {
 }
 
 // LETTER=VALUE of the assignment shape: the letter, and a value that is a
-// number to the end of the argument (2, -0.5, 1e3).
+// finite number to the end of the argument (2, -0.5, 1e3; not inf, nan or 1e999,
+// which no plotter's sample can be).
 bool ToolAssignment(const char* arg, int& n, double& value) {
   ToolLetter(arg[0], n);
   char* end = nullptr;
   value = std::strtod(arg + 2, &end);
-  return end != arg + 2 && *end == '\0';
+  return end != arg + 2 && *end == '\0' && std::isfinite(value);
 }
 
 bool ToolCount(const char* s, long& n) {

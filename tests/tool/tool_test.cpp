@@ -591,6 +591,9 @@ TEST(ToolCommandLine, UsageErrors) {
       {"eval", "x", "x=abc"},
       {"eval", "x", "x="},
       {"eval", "x", "x=1y"},
+      {"eval", "x", "x=inf"},
+      {"eval", "x", "x=nan"},
+      {"eval", "x", "x=1e999"},
   };
   for (const auto& args : cases) {
     ToolRun r = RunTool(args);
