@@ -15,7 +15,8 @@ xvfb=
 lumaplot=
 cleanup() {
   [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  # Waited for, so that no server outlives the test.
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT

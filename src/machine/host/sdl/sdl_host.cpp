@@ -463,12 +463,16 @@ std::uint64_t TicksMs() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - StartTime).count());
 }
 
+// The process ends: the window goes at once, the video system is left to the
+// end of the process. On X11, SDL wakes its waiting thread with an event sent
+// to the window over a second connection; a key that ended the program during
+// such a wait (Alt-Q) may have its wake-up reach the server after the window is
+// destroyed, and the server's BadWindow answer, read when SDL closes that
+// connection, would end the process with Xlib's status 1 instead of the
+// program's. The server releases everything of ours when the process ends.
 void Shutdown(int) {
   SdlSpeakerClose();
   DestroyWindow();
-  if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  VideoStarted = false;
-  SDL_Quit();
   TermRestore();
 }
 
