@@ -215,6 +215,8 @@ test('the keyboard table', async () => {
     [{ key: 'ArrowUp', code: 'ArrowUp' }, { keys: [[0, 72]] }],
     [{ key: 'PageDown', code: 'PageDown' }, { keys: [[0, 81]] }],
     [{ key: 'Delete', code: 'Delete' }, { keys: [[0, 83]] }],
+    [{ key: 'Insert', code: 'Insert' }, { keys: [[0, 82]] }],
+    [{ key: 'Insert', code: 'Insert', shiftKey: true }, null],  // the browser's paste
     [{ key: 'F1', code: 'F1' }, { keys: [[0, 59]] }],
     [{ key: 'F10', code: 'F10' }, { keys: [[0, 68]] }],
     [{ key: 'F11', code: 'F11' }, { keys: [] }],
@@ -234,6 +236,45 @@ test('the keyboard table', async () => {
                     getModifierState: (m) => m === 'AltGraph' && e.altGraph === true }, e))), rows.map((r) => r[0]));
   rows.forEach((r, i) => assert.deepEqual(got[i], r[1], JSON.stringify(r[0])));
   await page.close();
+});
+
+describe('a paste types the clipboard\'s text', () => {
+  test('as the keys of its characters', async () => {
+    const { page } = await openPage(browser, url);
+    const cases = [
+      ['sin(3*x)*x', 'sin(3*x)*x'],
+      ['x\u00b2 \u2212 1', 'x? ? 1'],  // a superscript two and a minus sign: refused, not dropped
+      ['\tarctan(x)\r\n/sqrt(x+1)\n', 'arctan(x)/sqrt(x+1)'],
+      ['\u{1d465}+1', '?+1'],  // beyond the 16-bit characters, still one
+      ['x\u0085\u007f+1', 'x+1'],  // controls of either range
+      ['', ''],
+    ];
+    const got = await page.evaluate((texts) => texts.map((t) => Module.LumaHost.typedKeys(t, 1024)
+      .map((k) => { if (k[1] !== 0) throw new Error('a scan code'); return String.fromCharCode(k[0]); }).join('')),
+      cases.map((c) => c[0]));
+    cases.forEach((c, i) => assert.equal(got[i], c[1], JSON.stringify(c[0])));
+    assert.equal(await page.evaluate(() => Module.LumaHost.typedKeys('x'.repeat(3000), 1024).length), 1024);
+    await page.close();
+  });
+
+  test('with Ctrl-V into the entry line, where a foreign character is refused', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url);
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
+    await settled(page);
+    await page.evaluate(() => navigator.clipboard.writeText('x\u00b2+1'));
+    await give(page, ['g', 'y', ['Escape'], ['Control+v']]);
+    await settled(page);
+    await give(page, [['Enter']]);
+    await settled(page);
+    await assertSamePicture(page, 'paste-foreign', "'g' 'y' esc 'x?+1' ret");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });
 
 test('the speaker sounds through Web Audio as a square wave once the user has pressed a key', async () => {

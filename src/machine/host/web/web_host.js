@@ -3,8 +3,9 @@
 // picture put into the canvas, the speaker as a square wave through Web Audio.
 //
 // The page sets Module.canvas before loading the program, may hand keys over
-// with Module.LumaHost.handOver([[character, scan], ...]) before the user's first,
-// and is told of the end through Module.onLumaplotEnd(status).
+// with Module.LumaHost.handOver([[character, scan], ...]) before the user's first
+// (Module.LumaHost.typedKeys(text, most) gives those of a text), and is told of
+// the end through Module.onLumaplotEnd(status). A paste types the clipboard's text.
 (function () {
   'use strict';
   var Ext = {Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
@@ -34,6 +35,7 @@
       var n = Number(m[1]);
       return {keys: n >= 1 && n <= 10 ? [[0, 58 + n]] : []};
     }
+    if (e.key === 'Insert' && e.shiftKey && !e.ctrlKey && !e.altKey) return null;  // the browser's paste
     if (Object.prototype.hasOwnProperty.call(Ext, e.key)) return {keys: [[0, Ext[e.key]]]};
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     if (e.altKey && !e.ctrlKey && !altGr) {
@@ -49,6 +51,23 @@
     }
     return {keys: []};
   }
+
+  // The keys that typing `text` gives, at most `most` of them: printable ASCII as
+  // it is, any other character as '?' (so that the program refuses the text as
+  // it stands instead of reading another function), line ends, tabs and other
+  // controls left out.
+  function typedKeys(text, most) {
+    var keys = [];
+    for (var c of String(text)) {
+      if (keys.length >= most) break;
+      var n = c.codePointAt(0);
+      if (n < 32 || n === 127 || (n >= 128 && n < 160)) continue;
+      keys.push([n <= 126 ? n : 63, 0]);
+    }
+    return keys;
+  }
+  // The most keys one paste types, as in the window.
+  var PasteLimit = 1024;
 
   // A point of the canvas as the mouse driver takes it: the pixel under it as a
   // fraction 0 (the first) .. 1 (the last); outside the picture the nearest edge.
@@ -203,6 +222,7 @@
     },
   };
   host.pcKeys = pcKeys;
+  host.typedKeys = typedKeys;
   host.fraction = fraction;
   Module.LumaHost = host;
 
@@ -219,6 +239,15 @@
         return;
       }
       got.keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
+    });
+    // Ctrl-V or Shift-Insert: the clipboard's text typed in as key presses.
+    window.addEventListener('paste', function (e) {
+      if (!host.running || !e.clipboardData) return;
+      e.preventDefault();
+      host.startAudio();
+      typedKeys(e.clipboardData.getData('text/plain'), PasteLimit).forEach(function (k) {
+        host.push([1, k[0], k[1]]);
+      });
     });
     function bit(button) { return button === 0 ? 1 : button === 2 ? 2 : 0; }
     canvas.addEventListener('mousedown', function (e) {
