@@ -201,6 +201,10 @@ TEST(WindowKeys, APasteTypesItsAsciiMarksOtherCharactersAndSkipsControls) {
       {"\xf0\x9d\x91\xa5+1", "?+1"},  // a four-byte character is one
       {"\x80\xbfx", "x"},               // stray continuation bytes stand for nothing
       {"\x1b[201~~", "[201~~"},
+      // Controls of the upper range (U+0085, the next-line of some documents)
+      // are left out as DEL is, not marked; U+00A0 is a character.
+      {"x\xc2\x85\x7f+1", "x+1"},
+      {"\xc2\x80\xc2\x9f\xc2\xa0" "a", "?a"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -53,6 +53,9 @@ void Printable(const char* text, SdlKeyInput& out, std::size_t most, bool marked
     if (c >= 32 && c <= 126) {
       out.keys.push_back(SdlPcKey{c, 0});
     } else if (marked && c >= 0x80 && (c & 0xC0) != 0x80) {
+      // U+0080..U+009F are controls (U+0085 a line end), left out as DEL is.
+      const auto next = static_cast<unsigned char>(p[1]);
+      if (c == 0xC2 && next >= 0x80 && next <= 0x9F) continue;
       out.keys.push_back(SdlPcKey{'?', 0});  // a sequence's first byte; the rest are skipped
     }
   }
