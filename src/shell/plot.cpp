@@ -128,8 +128,9 @@ double MapX(double v, double lo, double hi) {
   return LimitMapped(u);
 }
 
-// v / 2 / ymax is v / (2 * ymax) to the bit (halving is exact), but overflows
-// only where the ratio itself does: a Ymax above half the largest double maps.
+// v / 2 / ymax is v / (2 * ymax) to the bit (halving is exact but for values
+// below 2^-1021, far inside the centre pixel), but overflows only where the
+// ratio itself does: a Ymax above half the largest double maps.
 double MapY(double v, double ymax) {
   const double u = ymax == 0 ? VanishingRange(v) : FpMul(FpDiv(FpDiv(v, 2.0), ymax), 1.9);
   return LimitMapped(u);
