@@ -11,21 +11,13 @@
 // Offers: ParamValues, ExprNewNode, ExprFreeNode, ExprFree, ExprCopy,
 // ExprEqual, ExprUsesParam, ExprLiveNodes, and the owned-tree
 // builders and slot information of expr_owned.h.
+#include <sanitizer/asan_interface.h>  // its poisoning macros do nothing outside sanitizer builds
+
 #include <memory>
+#include <utility>
 
 #include "expr/expr.h"
 #include "expr/expr_owned.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMAPLOT_POISON_SLOTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMAPLOT_POISON_SLOTS 1
-#endif
-#endif
-#ifdef LUMAPLOT_POISON_SLOTS
-#include <sanitizer/asan_interface.h>
-#endif
 
 double ParamValues[26] = {};
 
@@ -50,25 +42,9 @@ constinit NodePool pool{nullptr, SlotsPerBlock, nullptr};
 
 std::size_t liveNodes = 0;
 
-void Poison(ExprSlot* slot) {
-#ifdef LUMAPLOT_POISON_SLOTS
-  ASAN_POISON_MEMORY_REGION(slot, sizeof *slot);
-#else
-  (void)slot;
-#endif
-}
-
-void Unpoison(ExprSlot* slot) {
-#ifdef LUMAPLOT_POISON_SLOTS
-  ASAN_UNPOISON_MEMORY_REGION(slot, sizeof *slot);
-#else
-  (void)slot;
-#endif
-}
-
 ExprSlot* TakeSlot() {
   if (ExprSlot* slot = pool.FreeList) {
-    Unpoison(slot);
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof *slot);
     pool.FreeList = reinterpret_cast<ExprSlot*>(slot->Node.Right);
     return slot;
   }
@@ -82,6 +58,17 @@ ExprSlot* TakeSlot() {
 }
 
 bool IsFunction(std::int16_t code) { return code >= OpAbs && code <= OpTan; }
+
+// A node over operands already built, its slot filled in from theirs.
+ExprTree MakeNode(std::int16_t code, double value, ExprTree left, ExprTree right) {
+  ExprTree node(ExprNewNode());
+  node->Code = code;
+  node->Value = value;
+  node->Left = left.release();
+  node->Right = right.release();
+  ExprUpdateSlot(node.get());
+  return node;
+}
 
 }  // namespace
 
@@ -98,7 +85,7 @@ void ExprFreeNode(ExprNode* node) {
   ExprSlot* slot = &ExprSlotOf(node);
   slot->Node.Right = reinterpret_cast<ExprNode*>(pool.FreeList);
   pool.FreeList = slot;
-  Poison(slot);
+  ASAN_POISON_MEMORY_REGION(slot, sizeof *slot);
 }
 
 std::size_t ExprLiveNodes() { return liveNodes; }
@@ -112,38 +99,22 @@ void ExprFree(ExprNode* tree) {
   ExprFreeNode(tree);
 }
 
-ExprTree ExprMakeLeaf(std::int16_t code, double value) {
-  ExprTree node(ExprNewNode());
-  node->Code = code;
-  node->Value = value;
-  ExprUpdateSlot(node.get());
-  return node;
-}
+ExprTree ExprMakeLeaf(std::int16_t code, double value) { return MakeNode(code, value, nullptr, nullptr); }
 
 ExprTree ExprMakeNumber(double value) { return ExprMakeLeaf(OpNumber, value); }
 
-ExprTree ExprMakeUnary(std::int16_t code, ExprTree right) {
-  ExprTree node = ExprMakeLeaf(code, 0.0);
-  node->Right = right.release();
-  ExprUpdateSlot(node.get());
-  return node;
-}
+ExprTree ExprMakeUnary(std::int16_t code, ExprTree right) { return MakeNode(code, 0.0, nullptr, std::move(right)); }
 
 ExprTree ExprMakeBinary(std::int16_t code, ExprTree left, ExprTree right) {
-  ExprTree node = ExprMakeLeaf(code, 0.0);
-  node->Left = left.release();
-  node->Right = right.release();
-  ExprUpdateSlot(node.get());
-  return node;
+  return MakeNode(code, 0.0, std::move(left), std::move(right));
 }
 
 ExprTree ExprCopyOwned(const ExprNode* tree) {
   if (tree == nullptr) return nullptr;
-  ExprTree copy = ExprMakeLeaf(tree->Code, tree->Code == OpNumber || tree->Code == OpParameter ? tree->Value : 0.0);
-  copy->Right = ExprCopyOwned(tree->Right).release();
-  if (!IsFunction(tree->Code)) copy->Left = ExprCopyOwned(tree->Left).release();
-  ExprUpdateSlot(copy.get());
-  return copy;
+  ExprTree right = ExprCopyOwned(tree->Right);
+  ExprTree left = IsFunction(tree->Code) ? nullptr : ExprCopyOwned(tree->Left);
+  return MakeNode(tree->Code, tree->Code == OpNumber || tree->Code == OpParameter ? tree->Value : 0.0, std::move(left),
+                  std::move(right));
 }
 
 void ExprMarkSlots(ExprNode* tree) {
