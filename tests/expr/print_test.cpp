@@ -1,7 +1,10 @@
 // The printer: canonical forms, numbers, negations that read back, and the
 // bounded buffer.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "expr_test_util.h"
 #include "printed_forms.h"
@@ -71,6 +74,29 @@ TEST_F(PrintTest, BuiltNumbersPrintWithLgFormat) {
   EXPECT_EQ(Print(quotient.get()), "-1/sqr(X)");
   ExprTree back = Parse("-1/sqr(X)");
   EXPECT_TRUE(SameOutcome(EvalAt(back.get(), 3), EvalAt(quotient.get(), 3)));
+}
+
+// Short numbers skip the formatter: whatever the value, the text is still the
+// formatter's "%g". Short decimals (digits over a power of ten), their
+// neighbours one step away, and random doubles of every magnitude.
+TEST_F(PrintTest, EveryNumberPrintsAsTheFormatterWritesIt) {
+  std::mt19937_64 rng(2026);
+  std::uniform_int_distribution<long> digits(0, 1200000);
+  std::uniform_int_distribution<int> scale(0, 12);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  auto check = [](double v) {
+    char want[40];
+    std::snprintf(want, sizeof want, "%g", v);
+    EXPECT_EQ(Print(ExprMakeNumber(v).get()), want) << std::hexfloat << v;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double decimal = static_cast<double>(digits(rng)) / std::pow(10.0, scale(rng));
+    for (const double v : {decimal, -decimal, std::nextafter(decimal, 0.0), std::nextafter(decimal, 1e300)}) check(v);
+    double any = 0;
+    const std::uint64_t b = bits(rng);
+    std::memcpy(&any, &b, sizeof any);
+    if (std::isfinite(any)) check(any);
+  }
 }
 
 // Prints into a buffer of the given capacity inside a larger one filled with a
