@@ -51,8 +51,7 @@ enum StepOp : std::uint8_t {
   StepExactPowerLast = StepExactPower + 10,
   StepMin,
   StepMax,
-  StepNumber,     // not a step: the key of a number's slot
-  StepParameter,  // not a step: the key of a parameter
+  StepNumber,  // not a step: the key of a number's slot
 };
 
 // While compiling, operands are numbers: a slot, or ParamValues entry n as
