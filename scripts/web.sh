@@ -40,8 +40,8 @@ Tools=(emcc:emscripten cmake:cmake make:make node:nodejs)
 build() {
   need "${Tools[@]}"
   node_path
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
-    -DLUMAPLOT_WINDOW=OFF -DLUMAPLOT_TESTS=OFF -DLUMAPLOT_BENCH=OFF >/dev/null
+  # Under emscripten the build makes the page alone: no window, tests or benchmarks.
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build-web -j"$jobs"
   rm -rf build-web/site
   mkdir -p build-web/site

@@ -54,7 +54,7 @@ bool ReadNumber(const char* text, int& out) {
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "lumaplot-headless: %s\n%s", message.c_str(), Usage);
-  std::exit(2);
+  std::exit(HeadlessBadRun);
 }
 
 int HeadlessToolMain(int argc, char** argv) {

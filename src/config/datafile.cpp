@@ -6,11 +6,8 @@
 
 #include "machine/dos/dos.h"
 
-// The installation's data directory seen from the program's directory; the
-// build gives it from the directories it installs into.
-#ifndef LUMAPLOT_DATA_FROM_BIN
-#define LUMAPLOT_DATA_FROM_BIN "../share/lumaplot"
-#endif
+// LUMAPLOT_DATA_FROM_BIN, the installation's data directory seen from the
+// program's directory, comes from the build (the directories it installs into).
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 const HostBackend* Backend = nullptr;
@@ -40,7 +41,7 @@ void HostNoteInput() { ++InputCount; }
 void HostPoll() {
   const std::uint64_t before = InputCount;
   Host().pump(false);
-  if (!Answering && InputCount == before && (KeyWaiting == nullptr || !KeyWaiting())) {
+  if (!Answering && InputCount == before && !KeyWaiting()) {
     if (Dirty && Screen != nullptr) {
       Dirty = false;
       Host().present(*Screen);
@@ -66,6 +67,37 @@ HostRgb HostColour(const HostScreen& s, std::uint8_t n) {
   const int grey = s.colors > 1 ? std::min(255, n * 255 / (s.colors - 1)) : (n != 0 ? 255 : 0);
   const auto g = static_cast<std::uint8_t>(grey);
   return HostRgb{g, g, g};
+}
+
+bool HostSameFrame(const HostKeptPicture& kept, const HostScreen& s) {
+  if (s.width != kept.width || s.height != kept.height) return false;
+  const int colors = s.palette != nullptr ? std::max(s.colors, 0) : 0;
+  return static_cast<std::size_t>(colors) == kept.palette.size() &&
+         std::equal(kept.palette.begin(), kept.palette.end(), s.palette);
+}
+
+void HostKeepPicture(HostKeptPicture& kept, const HostScreen& s) {
+  if (s.width <= 0 || s.height <= 0 || s.pixels == nullptr) return;
+  kept.width = s.width;
+  kept.height = s.height;
+  kept.pixels.assign(s.pixels, s.pixels + static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+  kept.palette.assign(s.palette, s.palette + (s.palette != nullptr ? std::max(s.colors, 0) : 0));
+}
+
+bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& s, int& first, int& end) {
+  const auto row = static_cast<std::size_t>(s.width);
+  auto same = [&](int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * row;
+    return std::memcmp(s.pixels + at, kept.pixels.data() + at, row) == 0;
+  };
+  first = 0;
+  end = s.height;
+  while (first < end && same(first)) ++first;
+  while (end > first && same(end - 1)) --end;
+  if (first == end) return false;
+  const std::size_t from = static_cast<std::size_t>(first) * row;
+  std::memcpy(kept.pixels.data() + from, s.pixels + from, static_cast<std::size_t>(end - first) * row);
+  return true;
 }
 
 void HostPointerSet(double fx, double fy) {

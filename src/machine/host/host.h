@@ -10,11 +10,13 @@
 // This front lies below the modules and calls none of them; the machine's
 // assembly (machine/start/start.h) installs the back end here.
 //
-// Offers: HostColour, HostBackend, HostInstall, Host, HostPoll, HostSetScreen, HostMarkDirty,
-// HostTicks, HostPointerSet.
+// Offers: HostColour, HostKeptPicture, HostSameFrame, HostKeepPicture, HostKeepChangedRows,
+// HostBackend, HostInstall, Host, HostPoll, HostSetScreen, HostMarkDirty, HostTicks,
+// HostPointerSet.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct HostRgb {
   std::uint8_t r, g, b;
@@ -33,6 +35,20 @@ struct HostScreen {
 // The colour of a colour number: through the palette; a number past its end, or
 // no palette at all, shows as a grey of that number.
 HostRgb HostColour(const HostScreen& screen, std::uint8_t n);
+
+// A copy of a picture as a host last showed it, so that it shows only what changed.
+struct HostKeptPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<HostRgb> palette;
+};
+// Whether the screen has the kept picture's size and palette: then only its rows can differ.
+bool HostSameFrame(const HostKeptPicture& kept, const HostScreen& screen);
+// Keeps the whole screen (nothing for a screen without pixels).
+void HostKeepPicture(HostKeptPicture& kept, const HostScreen& screen);
+// For a screen of the same frame: the rows from the first to the last that
+// differ, first .. end - 1, taken into the kept picture. False when none differ.
+bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& screen, int& first, int& end);
 
 struct HostBackend {
   const char* name;
@@ -58,8 +74,8 @@ struct HostBackend {
   void (*pointerSet)(double fx, double fy) = nullptr;
 };
 
-// Installs the back end. keyWaiting tells whether the keyboard holds a key
-// already (then a poll never waits).
+// Installs the back end. keyWaiting (required) tells whether the keyboard holds
+// a key already (then a poll never waits).
 void HostInstall(const HostBackend& backend, bool (*keyWaiting)());
 
 const HostBackend& Host();

@@ -44,9 +44,7 @@ struct Headless {
   int toneHz = 0;
   std::uint64_t toneStart = 0;
   bool open = false;
-  int lastWidth = 0, lastHeight = 0;
-  std::vector<std::uint8_t> lastPixels;  // the picture as it was when graphics closed
-  std::vector<HostRgb> lastPalette;
+  HostKeptPicture last;  // the picture as it was when graphics closed
 };
 Headless State;
 
@@ -189,14 +187,7 @@ void Feed(const Item& item) {
 
 // ---- the picture
 
-void KeepPicture(const HostScreen& s) {
-  if (s.width <= 0 || s.height <= 0 || s.pixels == nullptr) return;
-  State.lastWidth = s.width;
-  State.lastHeight = s.height;
-  State.lastPixels.assign(s.pixels, s.pixels + static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
-  State.lastPalette.clear();
-  if (s.palette != nullptr && s.colors > 0) State.lastPalette.assign(s.palette, s.palette + s.colors);
-}
+void KeepPicture(const HostScreen& s) { HostKeepPicture(State.last, s); }
 
 // ---- the report
 
@@ -209,12 +200,12 @@ void EndTone() {
 // was asked for and is not written.
 bool WritePicture() {
   if (State.pngPath.empty()) return true;
-  if (State.lastWidth <= 0) {
+  if (State.last.width <= 0) {
     std::fprintf(stderr, "headless: no picture to write to %s: graphics never opened\n", State.pngPath.c_str());
     return false;
   }
-  const HostScreen last{State.lastWidth, State.lastHeight, State.lastPixels.data(), State.lastPalette.data(),
-                        static_cast<int>(State.lastPalette.size())};
+  const HostScreen last{State.last.width, State.last.height, State.last.pixels.data(), State.last.palette.data(),
+                        static_cast<int>(State.last.palette.size())};
   if (PngWrite(last, State.pngPath)) return true;
   std::fprintf(stderr, "headless: cannot write the picture to %s\n", State.pngPath.c_str());
   return false;
@@ -234,10 +225,10 @@ bool WriteReport() {
   r.cwd = DosGetCurrentDirectory();
   r.tones = State.tones;
   r.graphicsOpen = graphicsOpen;
-  r.width = State.lastWidth;
-  r.height = State.lastHeight;
-  r.pixels = State.lastPixels;
-  r.palette = State.lastPalette;
+  r.width = State.last.width;
+  r.height = State.last.height;
+  r.pixels = State.last.pixels;
+  r.palette = State.last.palette;
   HeadlessReportWrite(State.reportFd, r);
   ::close(State.reportFd);
   State.reportFd = -1;

@@ -57,9 +57,7 @@ struct Shown {
   SdlPixelLayout layout;
   bool direct = false;  // 32-bit pixels with 8-bit channels: scaled straight into the surface
   std::vector<std::uint32_t> staging;  // otherwise scaled here and converted
-  int width = 0, height = 0;  // the picture's
-  std::vector<std::uint8_t> pixels;
-  std::vector<HostRgb> palette;
+  HostKeptPicture picture;
 };
 Shown View;
 
@@ -109,14 +107,6 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
-bool SamePicture(const HostScreen& s) {
-  if (s.width != View.width || s.height != View.height) return false;
-  const int colors = s.palette != nullptr ? s.colors : 0;
-  if (static_cast<std::size_t>(std::max(colors, 0)) != View.palette.size()) return false;
-  return colors == 0 || std::equal(View.palette.begin(), View.palette.end(), s.palette);
-}
-
-std::size_t RowBytes(const HostScreen& s) { return static_cast<std::size_t>(s.width); }
 
 // A fresh surface (the window was made, resized or switched to full screen): its
 // picture's place, the scale into it and its pixel layout.
@@ -146,6 +136,11 @@ void DrawRows(SDL_Surface* surface, const HostScreen& s, int y0, int y1) {
                     surface->format->format, first, surface->pitch);
 }
 
+// Whether the picture was last drawn into this surface, at its present size.
+bool SurfaceCurrent(const SDL_Surface* surface) {
+  return surface == View.surface && surface->w == View.surfaceW && surface->h == View.surfaceH;
+}
+
 // Shows the picture: all of it on a fresh surface or a new picture, otherwise
 // the band of window rows that the changed picture rows reach.
 void Show(const HostScreen* screen) {
@@ -153,16 +148,12 @@ void Show(const HostScreen* screen) {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (surface == nullptr) return;
   const bool usable = screen != nullptr && screen->pixels != nullptr && screen->width > 0 && screen->height > 0;
-  const bool fresh = surface != View.surface || surface->w != View.surfaceW || surface->h != View.surfaceH ||
-                     !usable || !SamePicture(*screen);
+  const bool fresh = !SurfaceCurrent(surface) || !usable || !HostSameFrame(View.picture, *screen);
   int from = 0, to = 0;  // the picture rows to draw
   if (fresh) {
     if (usable) {
       Prepare(surface, *screen);
-      View.width = screen->width;
-      View.height = screen->height;
-      View.palette.assign(screen->palette, screen->palette + (screen->palette != nullptr ? screen->colors : 0));
-      View.pixels.assign(screen->pixels, screen->pixels + RowBytes(*screen) * static_cast<std::size_t>(screen->height));
+      HostKeepPicture(View.picture, *screen);
       to = screen->height;
     } else {
       View = Shown{};
@@ -170,22 +161,9 @@ void Show(const HostScreen* screen) {
       View.surfaceW = surface->w;
       View.surfaceH = surface->h;
     }
-  } else {
-    const std::size_t row = RowBytes(*screen);
-    from = screen->height;
-    for (int y = 0; y < screen->height; ++y) {
-      const std::size_t at = row * static_cast<std::size_t>(y);
-      if (std::memcmp(screen->pixels + at, View.pixels.data() + at, row) != 0) {
-        from = std::min(from, y);
-        to = y + 1;
-      }
-    }
-    if (from >= to) {  // nothing changed
-      LogFrame(0);
-      return;
-    }
-    std::memcpy(View.pixels.data() + row * static_cast<std::size_t>(from), screen->pixels + row * static_cast<std::size_t>(from),
-                row * static_cast<std::size_t>(to - from));
+  } else if (!HostKeepChangedRows(View.picture, *screen, from, to)) {
+    LogFrame(0);  // nothing changed
+    return;
   }
   int y0 = 0, y1 = 0;
   if (usable) SdlScaleReach(View.scale.y, from, to, y0, y1);
@@ -208,7 +186,7 @@ void Present(const HostScreen& screen) { Show(&screen); }
 // The window uncovered: what the surface holds is still right, unless it changed size.
 void Exposed() {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
-  if (surface != nullptr && surface == View.surface && surface->w == View.surfaceW && surface->h == View.surfaceH) {
+  if (surface != nullptr && SurfaceCurrent(surface)) {
     SDL_UpdateWindowSurface(Window);
   } else {
     Show(HostCurrentScreen());

@@ -42,68 +42,40 @@ enum WebEventKind { WebNone = 0, WebKey = 1, WebMove = 2, WebButtons = 3 };
 // program's polling loop goes round now and then.
 constexpr int IdleWaitMs = 100;
 
+// What the canvas shows, to send only what changed, and the canvas's bytes
+// R, G, B, 255 of each colour number of its palette.
+HostKeptPicture Shown;
+std::array<std::uint32_t, 256> Colours{};
 std::vector<std::uint32_t> Rgba;  // the picture with the palette applied, on its way to the canvas
-
-// What the canvas shows, to send only what changed.
-struct ShownPicture {
-  int width = 0;
-  std::vector<std::uint8_t> pixels;
-  std::vector<HostRgb> palette;
-};
-ShownPicture Shown;
 
 bool OpenScreen(int width, int height) {
   WebOpenCanvas(width, height);
-  Shown = ShownPicture{};
+  Shown = HostKeptPicture{};
   return true;
 }
 
 void CloseScreen() {}
 
-// The rows from `first` on, up to the last that differs from what is shown; first
-// set to height when nothing does.
-void ChangedRows(const HostScreen& screen, int& first, int& last) {
-  const auto width = static_cast<std::size_t>(screen.width);
-  auto same = [&](int y) {
-    const std::size_t at = static_cast<std::size_t>(y) * width;
-    return std::memcmp(screen.pixels + at, Shown.pixels.data() + at, width) == 0;
-  };
-  first = 0;
-  last = screen.height - 1;
-  while (first <= last && same(first)) ++first;
-  while (last > first && same(last)) --last;
-}
-
+// Only the band of rows that changed goes to the canvas; all of it after a
+// change of mode or palette.
 void Present(const HostScreen& screen) {
   if (screen.width <= 0 || screen.height <= 0 || screen.pixels == nullptr) return;
-  const auto count = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
-  std::vector<HostRgb> palette;
-  if (screen.palette != nullptr && screen.colors > 0) palette.assign(screen.palette, screen.palette + screen.colors);
-  // Only the band of rows that changed goes to the canvas; all of it after a
-  // change of mode or palette.
-  int first = 0, last = screen.height - 1;
-  const bool whole = Shown.pixels.size() != count || Shown.width != screen.width || Shown.palette != palette;
-  if (!whole) ChangedRows(screen, first, last);
-  if (first > last) return;
-  if (whole) {
-    Shown.width = screen.width;
-    Shown.palette = palette;
-    Shown.pixels.resize(count);
+  int first = 0, end = screen.height;
+  if (!HostSameFrame(Shown, screen)) {
+    HostKeepPicture(Shown, screen);
+    for (std::size_t n = 0; n < Colours.size(); ++n) {
+      const HostRgb c = HostColour(screen, static_cast<std::uint8_t>(n));
+      const std::uint8_t bytes[4] = {c.r, c.g, c.b, 255};
+      std::memcpy(&Colours[n], bytes, sizeof bytes);
+    }
+  } else if (!HostKeepChangedRows(Shown, screen, first, end)) {
+    return;
   }
-  const auto from = static_cast<std::size_t>(first) * static_cast<std::size_t>(screen.width);
-  const auto to = static_cast<std::size_t>(last + 1) * static_cast<std::size_t>(screen.width);
-  std::memcpy(Shown.pixels.data() + from, screen.pixels + from, to - from);
-
-  std::array<std::uint32_t, 256> colours{};  // each colour number as the canvas's bytes R, G, B, 255
-  for (std::size_t n = 0; n < colours.size(); ++n) {
-    const HostRgb c = HostColour(screen, static_cast<std::uint8_t>(n));
-    const std::uint8_t bytes[4] = {c.r, c.g, c.b, 255};
-    std::memcpy(&colours[n], bytes, sizeof bytes);
-  }
-  Rgba.resize(count);
-  for (std::size_t i = from; i < to; ++i) Rgba[i] = colours[screen.pixels[i]];
-  WebShowPicture(reinterpret_cast<const std::uint8_t*>(Rgba.data()), screen.width, screen.height, first,
-                 last - first + 1);
+  const auto width = static_cast<std::size_t>(screen.width);
+  Rgba.resize(width * static_cast<std::size_t>(screen.height));
+  for (std::size_t i = static_cast<std::size_t>(first) * width; i < static_cast<std::size_t>(end) * width; ++i)
+    Rgba[i] = Colours[screen.pixels[i]];
+  WebShowPicture(reinterpret_cast<const std::uint8_t*>(Rgba.data()), screen.width, screen.height, first, end - first);
 }
 
 // Movements are gathered and reported once, where the pointer ended; a button
