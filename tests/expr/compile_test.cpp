@@ -28,10 +28,9 @@ bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// SameOutcome, and a value of the same bits.
 bool Identical(const EvalOutcome& a, const EvalOutcome& b) {
-  if (a.mathType != b.mathType || a.mathName != b.mathName || a.fault != b.fault || a.divByZero != b.divByZero)
-    return false;
-  return a.mathType != 0 || a.fault != 0 || SameBits(a.value, b.value);
+  return SameOutcome(a, b) && (a.mathType != 0 || a.fault != 0 || SameBits(a.value, b.value));
 }
 
 EvalOutcome RunAt(const ExprProgram& program, double x) {
@@ -46,7 +45,9 @@ ExprProgram Compile(const ExprNode* tree) {
 
 // Random trees of every operator, with numbers that overflow, underflow and
 // leave the 16-bit range, odd parameter numbers, unknown codes and absent
-// operands, and subtrees that stand more than once.
+// operands, and subtrees that stand more than once. One draw per statement, so
+// that a seed gives the same trees whatever order a compiler evaluates
+// arguments in.
 struct TreeMaker {
   std::mt19937 rng;
   std::vector<ExprTree> earlier;
@@ -74,7 +75,8 @@ struct TreeMaker {
     ExprTree tree;
     const int kind = Pick(20);
     if (kind < 6) {
-      tree = ExprMakeUnary(static_cast<std::int16_t>(OpAbs + Pick(12)), Make(depth - 1));
+      const auto function = static_cast<std::int16_t>(OpAbs + Pick(12));
+      tree = ExprMakeUnary(function, Make(depth - 1));
     } else if (kind < 7) {
       tree = ExprMakeUnary(OpNegate, Make(depth - 1));
     } else if (kind < 9) {
@@ -83,12 +85,18 @@ struct TreeMaker {
       tree = ExprMakeBinary(OpPower, Make(depth - 1), std::move(exponent));
     } else if (kind < 10) {
       // Codes the walk answers with 0, and operands that are absent.
-      tree = Pick(2) == 0 ? ExprMakeBinary(OpOpenParen, Make(depth - 1), Make(depth - 1))
-                          : ExprMakeBinary(static_cast<std::int16_t>(OpPlus + Pick(9)), Make(depth - 1), nullptr);
+      if (Pick(2) == 0) {
+        ExprTree left = Make(depth - 1);
+        tree = ExprMakeBinary(OpOpenParen, std::move(left), Make(depth - 1));
+      } else {
+        const auto code = static_cast<std::int16_t>(OpPlus + Pick(9));
+        tree = ExprMakeBinary(code, Make(depth - 1), nullptr);
+      }
     } else {
       static const std::int16_t binaries[] = {OpPlus, OpMinus, OpMult, OpDiv, OpMod, OpPower, OpMin, OpMax};
+      const std::int16_t code = binaries[Pick(8)];
       ExprTree left = Make(depth - 1);
-      tree = ExprMakeBinary(binaries[Pick(8)], std::move(left), Make(depth - 1));
+      tree = ExprMakeBinary(code, std::move(left), Make(depth - 1));
     }
     if (earlier.size() < 40) earlier.push_back(ExprCopyOwned(tree.get()));
     return tree;

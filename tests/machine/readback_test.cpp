@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness/harness.h"
+#include "machine/bgi_support.h"
 #include "machine/bgi/graphics.h"
 #include "machine/host/headless/report.h"
 #include "machine/host/png.h"
@@ -123,24 +124,14 @@ TEST(ReadBack, TheHeadlessScreenWritesAsPng) {
 // The PNG holds the colour numbers themselves and the mode's palette: read back,
 // it is the framebuffer pixel for pixel, on every adapter.
 TEST(ReadBack, PngIsTheFramebufferThroughItsPalette) {
-  struct Mode {
-    int driver, mode, width, height, colors;
-    const unsigned char* image;
-  };
-  const Mode modes[] = {
-      {CGA, CGAHI, 640, 200, 2, BgiCgaDriver},         {EGA, EGAHI, 640, 350, 16, BgiEgaVgaDriver},
-      {EGA64, EGA64HI, 640, 350, 4, BgiEgaVgaDriver},  {HERCMONO, HERCMONOHI, 720, 348, 2, BgiHercDriver},
-      {VGA, VGAMED, 640, 350, 16, BgiEgaVgaDriver},
-  };
-  for (const Mode& m : modes) {
-    SCOPED_TRACE(m.driver);
-    static const Mode* current = nullptr;
-    current = &m;
+  for (const BgiModeCase& m : BgiModeCases()) {
+    SCOPED_TRACE(m.name);
     Scenario sc;
     sc.host.machine.adapter = m.driver;
-    sc.entry = [](int, char**) {
-      registerbgidriver(current->image);
-      int driver = current->driver, mode = current->mode;
+    sc.entry = [&m](int, char**) {
+      for (const unsigned char* image : {BgiHercDriver, BgiCgaDriver, BgiEgaVgaDriver})
+        if (registerbgidriver(image) < 0) return 2;
+      int driver = m.driver, mode = m.mode;
       initgraph(&driver, &mode, "");
       if (graphresult() != grOk) return 1;
       // A band of every colour, lines across them, text in each colour.
@@ -167,11 +158,7 @@ TEST(ReadBack, PngIsTheFramebufferThroughItsPalette) {
     EXPECT_EQ(back.height, m.height);
     EXPECT_TRUE(back.pixels == o.screen.pixels) << "the colour numbers differ";
     ASSERT_EQ(back.palette.size(), static_cast<std::size_t>(m.colors));
-    for (std::size_t i = 0; i < back.palette.size(); ++i) {
-      EXPECT_EQ(back.palette[i].r, o.screen.palette.at(i).r) << i;
-      EXPECT_EQ(back.palette[i].g, o.screen.palette.at(i).g) << i;
-      EXPECT_EQ(back.palette[i].b, o.screen.palette.at(i).b) << i;
-    }
+    EXPECT_TRUE(back.palette == o.screen.palette) << "the palettes differ";
   }
 }
 
@@ -183,19 +170,18 @@ TEST(ReadBack, PngPaletteReachesTheHighestColourNumber) {
                             ("lumaplot-png-grey-" + std::to_string(::getpid()) + ".png")).string();
   struct Case {
     HostScreen screen;
-    std::vector<int> want;  // r of each palette entry; g and b equal for greys
+    std::vector<HostRgb> want;  // each palette entry
   };
   const Case cases[] = {
-      {HostScreen{3, 2, pixels, palette, 2}, {0, 10, 255, 255}},
-      {HostScreen{3, 2, pixels, nullptr, 4}, {0, 85, 170, 255}},
+      {HostScreen{3, 2, pixels, palette, 2}, {{0, 0, 0}, {10, 20, 30}, {255, 255, 255}, {255, 255, 255}}},
+      {HostScreen{3, 2, pixels, nullptr, 4}, {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(PngWrite(c.screen, path));
     Screen back;
     ASSERT_TRUE(ReadPalettePng(path, back));
     EXPECT_EQ(back.pixels, std::vector<std::uint8_t>(pixels, pixels + 6));
-    ASSERT_EQ(back.palette.size(), c.want.size());
-    for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(back.palette[i].r, c.want[i]) << i;
+    EXPECT_TRUE(back.palette == c.want);
   }
   std::remove(path.c_str());
 }

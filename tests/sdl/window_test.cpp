@@ -17,6 +17,7 @@
 
 #include "sdl_events.h"
 #include "harness/harness.h"
+#include "machine/bgi_support.h"
 #include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
@@ -221,28 +222,10 @@ TEST_F(Window, AChangedPictureIsShownWhenTheProgramNextWaits) {
   ExpectShown(f, out, ow, oh, SDL_Rect{0, 0, 800, 600});
 }
 
-// The adapters' modes: driver, mode, picture size.
-struct Adapter {
-  const char* name;
-  int driver, mode, width, height;
-};
-const Adapter Adapters[] = {
-    {"CGA", CGA, CGAHI, 640, 200},          {"EGA", EGA, EGAHI, 640, 350}, {"EGA64", EGA64, EGA64HI, 640, 350},
-    {"Hercules", HERCMONO, HERCMONOHI, 720, 348}, {"VGA", VGA, VGAMED, 640, 350},
-};
-
-bool OpenGraphics(int driver, int mode) {
-  registerbgidriver(BgiHercDriver);
-  registerbgidriver(BgiCgaDriver);
-  registerbgidriver(BgiEgaVgaDriver);
-  initgraph(&driver, &mode, "");
-  return graphresult() == grOk;
-}
-
 TEST_F(Window, TheFirstWindowHoldsEachAdaptersPictureAtLeastAtItsOwnSize) {
-  for (const Adapter& a : Adapters) {
+  for (const BgiModeCase& a : BgiModeCases()) {
     SCOPED_TRACE(a.name);
-    ASSERT_TRUE(OpenGraphics(a.driver, a.mode));
+    ASSERT_NO_FATAL_FAILURE(BgiOpenMode(a.driver, a.mode));
     SDL_Rect desktop{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &desktop), 0) << SDL_GetError();
     int w = 0, h = 0;
@@ -313,7 +296,7 @@ void SetDriverLimits(int maxX, int maxY) {
 }
 
 TEST_F(Window, ThePointerFollowsThePositionTheProgramSetsAndMovesOnFromThere) {
-  ASSERT_TRUE(OpenGraphics(VGA, VGAMED));
+  ASSERT_NO_FATAL_FAILURE(BgiOpenMode(VGA, VGAMED));
   Resize(800, 600);  // 1.25 window pixels per screen column, 600 / 350 per row
   SetDriverLimits(1000, 1000);  // the program's range for this adapter
   struct Case {
@@ -411,7 +394,7 @@ TEST_F(Window, AltReturnSwitchesToFullScreenAndBackWithoutAKey) {
 }
 
 TEST_F(Window, ShiftInsertAndCtrlVTypeTheClipboardAsKeys) {
-  ASSERT_TRUE(OpenGraphics(VGA, VGAMED));
+  ASSERT_NO_FATAL_FAILURE(BgiOpenMode(VGA, VGAMED));
   ASSERT_EQ(SDL_SetClipboardText("sin(x)\xc2\xb2\t+1\n"), 0) << SDL_GetError();
   Push(KeyDown(SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT));
   Push(KeyDown(SDLK_a, SDL_SCANCODE_A));  // typed after the paste: it comes after it

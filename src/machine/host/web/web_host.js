@@ -82,7 +82,6 @@
     events: [],      // [kind, a, b, c] the user's input (see web_host.cpp)
     wake: null,
     buttons: 0,
-    over: false,
     audio: null,
     oscillator: null,
     hz: 0,
@@ -223,7 +222,6 @@
   };
   host.pcKeys = pcKeys;
   host.typedKeys = typedKeys;
-  host.fraction = fraction;
   Module.LumaHost = host;
 
   function attach() {
