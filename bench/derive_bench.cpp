@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "expr/expr.h"
 #include "machine/fpu/fpmath.h"
 
@@ -36,8 +37,6 @@ const DerivedText derivedTexts[] = {
 };
 constexpr int DerivedCount = static_cast<int>(sizeof derivedTexts / sizeof derivedTexts[0]);
 
-int BenchMathHook(FpException*) { throw std::runtime_error("math error"); }
-void BenchFaultHandler(int) { throw std::runtime_error("fpu fault"); }
 
 // Parse, then three derivatives each printed into a text of the program's
 // size; returns the length of the last text, so that nothing is skipped.
@@ -114,12 +113,8 @@ void PrintRatios(const Collector& c) {
     };
     const double luma = find("BM_ThreeDerivativesLumaplot"), ginac = find("BM_ThreeDerivativesGinac");
     if (luma == 0) continue;
-    char ginacText[16] = "-", ratio[16] = "-";
-    if (ginac > 0) {
-      std::snprintf(ginacText, sizeof ginacText, "%.2f", ginac);
-      std::snprintf(ratio, sizeof ratio, "%.2fx", luma / ginac);
-    }
-    std::printf("%-24s %12.2f %12s %10s\n", derivedTexts[i].text, luma, ginacText, ratio);
+    std::printf("%-24s %12.2f %12s %10s\n", derivedTexts[i].text, luma, BenchFigure("%.2f", ginac).c_str(),
+                BenchFigure("%.2fx", ginac > 0 ? luma / ginac : 0).c_str());
   }
 }
 

@@ -14,7 +14,9 @@
 
 #include "expr/expr.h"
 #include "expr/expr_compile.h"
+#include "expr/expr_owned.h"
 #include "machine/fpu/fpmath.h"
+#include "bench_util.h"
 #include "redraw_bench.h"
 
 #ifdef LUMAPLOT_HAVE_MUPARSER
@@ -46,8 +48,6 @@ const TypicalText typicalTexts[] = {
 };
 constexpr int TypicalCount = static_cast<int>(sizeof typicalTexts / sizeof typicalTexts[0]);
 
-int BenchMathHook(FpException*) { throw std::runtime_error("math error"); }
-void BenchFaultHandler(int) { throw std::runtime_error("fpu fault"); }
 
 ExprNode* BenchParse(const std::string& text) {
   std::string buffer = text;
@@ -56,9 +56,6 @@ ExprNode* BenchParse(const std::string& text) {
   return tree;
 }
 
-std::size_t BenchNodes(const ExprNode* tree) {
-  return tree == nullptr ? 0 : 1 + BenchNodes(tree->Left) + BenchNodes(tree->Right);
-}
 
 double SampleAt(int i) { return SampleMin + (SampleMax - SampleMin) * i / (Samples - 1); }
 
@@ -198,7 +195,7 @@ void BM_Derive3(benchmark::State& state, const std::string& text) {
     state.SkipWithError("does not parse");
     return;
   }
-  std::size_t nodes[4] = {BenchNodes(tree), 0, 0, 0};
+  std::size_t nodes[4] = {ExprNodeCount(tree), 0, 0, 0};
   int failedLevel = 0, code = 0;
   for (auto _ : state) {
     FpSetFaultHandler(BenchFaultHandler);
@@ -210,7 +207,7 @@ void BM_Derive3(benchmark::State& state, const std::string& text) {
         failedLevel = i;
         break;
       }
-      nodes[i] = BenchNodes(levels[i]);
+      nodes[i] = ExprNodeCount(levels[i]);
     }
     for (int i = 1; i <= 3; ++i) ExprFree(levels[i]);
   }
@@ -238,19 +235,6 @@ struct Collector : benchmark::ConsoleReporter {
   }
 };
 
-std::string Figure(const char* format, double v) {
-  if (!(v > 0)) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  if (v.empty()) return 0;
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void PrintRatios(const Collector& c) {
   std::printf("\nEvaluation per sample (ns): the tree walk, the compiled program, muparser, hand-written C++;\n"
               "the engine's time as a multiple of the others:\n");
@@ -266,13 +250,13 @@ void PrintRatios(const Collector& c) {
                  native = find("BM_EvalNative");
     if (walk == 0 && compiled == 0) continue;
     if (compiled > 0 && mu > 0) compiledVsMu.push_back(compiled / mu);
-    std::printf("%-24s %8s %8s %8s %8s %10s %10s %10s\n", typicalTexts[i].text, Figure("%.2f", walk).c_str(),
-                Figure("%.2f", compiled).c_str(), Figure("%.2f", mu).c_str(), Figure("%.2f", native).c_str(),
-                Figure("%.2fx", mu > 0 ? walk / mu : 0).c_str(), Figure("%.2fx", mu > 0 ? compiled / mu : 0).c_str(),
-                Figure("%.2fx", native > 0 ? compiled / native : 0).c_str());
+    std::printf("%-24s %8s %8s %8s %8s %10s %10s %10s\n", typicalTexts[i].text, BenchFigure("%.2f", walk).c_str(),
+                BenchFigure("%.2f", compiled).c_str(), BenchFigure("%.2f", mu).c_str(), BenchFigure("%.2f", native).c_str(),
+                BenchFigure("%.2fx", mu > 0 ? walk / mu : 0).c_str(), BenchFigure("%.2fx", mu > 0 ? compiled / mu : 0).c_str(),
+                BenchFigure("%.2fx", native > 0 ? compiled / native : 0).c_str());
   }
   if (!compiledVsMu.empty()) {
-    std::printf("compiled vs muparser: median %.2fx, largest %.2fx (goals 1.0x and 1.3x)\n", Median(compiledVsMu),
+    std::printf("compiled vs muparser: median %.2fx, largest %.2fx (goals 1.0x and 1.3x)\n", BenchMedian(compiledVsMu),
                 *std::max_element(compiledVsMu.begin(), compiledVsMu.end()));
   }
 }

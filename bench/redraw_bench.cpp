@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "dialogs/dialogs.h"
+#include "expr/expr_owned.h"
 #include "expr/expr.h"
 #include "gui/screen.h"
 #include "machine/host/headless/headless.h"
@@ -59,9 +61,6 @@ void StartMachine() {
   HeadlessStart(config);
 }
 
-std::size_t Nodes(const ExprNode* tree) {
-  return tree == nullptr ? 0 : 1 + Nodes(tree->Left) + Nodes(tree->Right);
-}
 
 // Whether the curve of this tree is completed over the range, with no error.
 bool Completes(const ExprNode* tree) {
@@ -104,7 +103,7 @@ void BM_Redraw(benchmark::State& state, const RedrawText& t) {
   std::size_t nodes = 0;
   for (int d = 0; d < 4; ++d) {
     ShowCurve[d] = TrueInit;
-    nodes += Nodes(fs.YTrees[d]);
+    nodes += ExprNodeCount(fs.YTrees[d]);
     if (fs.YTrees[d] == nullptr || !Completes(fs.YTrees[d])) {
       state.SkipWithError("a curve is absent or not completed");
       for (ExprNode* tree : fs.YTrees) ExprFree(tree);
@@ -148,10 +147,7 @@ void PrintRedrawSummary() {
   for (const RedrawText& t : redrawTexts) {
     auto it = redrawMs.find(t.name);
     if (it == redrawMs.end()) continue;
-    std::vector<double> runs = it->second.ms;
-    std::sort(runs.begin(), runs.end());
-    const double median = runs.size() % 2 ? runs[runs.size() / 2]
-                                          : (runs[runs.size() / 2 - 1] + runs[runs.size() / 2]) / 2;
+    const double median = BenchMedian(it->second.ms);
     std::printf("%-28s %10.3f %9.0f%s\n", t.name, median, t.goalMs, median <= t.goalMs ? "" : "  over");
   }
 }
