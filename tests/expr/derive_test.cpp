@@ -2,6 +2,7 @@
 // rule, the bound on size, and release of everything on every way out.
 
 #include <cmath>
+#include <span>
 
 #include "expr_test_util.h"
 
@@ -27,6 +28,14 @@ struct DerivCase {
   std::vector<std::string> printed;
 };
 
+// Each text's derivatives, as many levels as given, printed as given, with no error.
+void ExpectPrintedDerivatives(std::span<const DerivCase> cases) {
+  for (const DerivCase& c : cases) {
+    EXPECT_EQ(Derivatives(c.text, static_cast<int>(c.printed.size())), c.printed) << c.text;
+    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
+  }
+}
+
 TEST_F(DeriveTest, DerivativesPrintAsExpected) {
   const DerivCase cases[] = {
       {"x^2", {"X*2", "2", "0"}},
@@ -47,11 +56,7 @@ TEST_F(DeriveTest, DerivativesPrintAsExpected) {
       {"arccos(x)", {"(-((1-sqr(X))^-0.5))"}},
       {"7", {"0", "0", "0"}},
   };
-  for (const DerivCase& c : cases) {
-    const int levels = static_cast<int>(c.printed.size());
-    EXPECT_EQ(Derivatives(c.text, levels), c.printed) << c.text;
-    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
-  }
+  ExpectPrintedDerivatives(cases);
   EXPECT_EQ(Derivatives("x*t", 1), std::vector<std::string>{"T"});
   EXPECT_EQ(Derivatives("x*t", 1, ParamT), std::vector<std::string>{"X"});
 }
@@ -93,10 +98,7 @@ TEST_F(DeriveTest, MixedTextsKeepTheirPrintedDerivatives) {
       {"arctan(x)/sqrt(x+1)",
        {"(sqrt((X+1))*(1+sqr(X))^-1-(arctan(X)*(X+1)^-0.5)*0.5)/sqr(sqrt((X+1)))", "((((-2*X)*((1+sqr(X))^-2*sqrt((X+1)))+(X+1)^-0.5*((1+sqr(X))^-1*0.5))-(((X+1)^-1.5*-0.5)*arctan(X)+(X+1)^-0.5*(1+sqr(X))^-1)*0.5)*sqr(sqrt((X+1)))-((sqrt((X+1))*(1+sqr(X))^-1-(0.5*arctan(X))*(X+1)^-0.5)*(0.5*(sqrt((X+1))*(X+1)^-0.5)))*2)/sqr(sqr(sqrt((X+1))))"}},
   };
-  for (const DerivCase& c : cases) {
-    EXPECT_EQ(Derivatives(c.text, static_cast<int>(c.printed.size())), c.printed) << c.text;
-    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
-  }
+  ExpectPrintedDerivatives(cases);
 }
 
 TEST_F(DeriveTest, TheDecimalLogarithmRuleUsesTheFullConstant) {

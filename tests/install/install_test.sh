@@ -29,26 +29,20 @@ prefix=$tmp/moved/prefix
 sed -i 's/^NumOfSamples 100$/NumOfSamples 250/' "$prefix/share/lumaplot/lumaplot.CFG"
 grep -q '^NumOfSamples 250$' "$prefix/share/lumaplot/lumaplot.CFG" || fail "the shipped file has no NumOfSamples 100 line"
 
-check_listing() {  # name, status, standard error
-  [ "$2" = 0 ] || fail "$1 -z ended with status $2"
-  ! grep -q 'Warning' <<<"$3" || fail "$1 -z warned: $3"
-  grep -q 'NumOfSamples         = 250' <<<"$3" || fail "$1 -z did not read the installed file: $3"
+check_listing() {  # name, PATH, the command line: its listing of the installed settings
+  local name=$1 path=$2 err status=0
+  shift 2
+  err=$(PATH=$path "$@" 2>&1 </dev/null) || status=$?
+  [ "$status" = 0 ] || fail "$name -z ended with status $status"
+  ! grep -q 'Warning' <<<"$err" || fail "$name -z warned: $err"
+  grep -q 'NumOfSamples         = 250' <<<"$err" || fail "$name -z did not read the installed file: $err"
 }
 cd "$tmp/elsewhere"
-set +e
-err=$(PATH=/usr/bin:/bin "$prefix/bin/lumaplot-headless" -- -z 2>&1 </dev/null); status=$?
-set -e
-check_listing lumaplot-headless "$status" "$err"
+check_listing lumaplot-headless /usr/bin:/bin "$prefix/bin/lumaplot-headless" -- -z
 # As a user types it, with the installation's bin/ on PATH.
-set +e
-err=$(PATH="$prefix/bin:/usr/bin:/bin" lumaplot-headless -- -z 2>&1 </dev/null); status=$?
-set -e
-check_listing "lumaplot-headless on PATH" "$status" "$err"
+check_listing "lumaplot-headless on PATH" "$prefix/bin:/usr/bin:/bin" lumaplot-headless -- -z
 if [ "$window" = 1 ]; then
-  set +e
-  err=$(PATH="$prefix/bin:/usr/bin:/bin" lumaplot -z 2>&1 </dev/null); status=$?
-  set -e
-  check_listing lumaplot "$status" "$err"
+  check_listing lumaplot "$prefix/bin:/usr/bin:/bin" lumaplot -z
 fi
 
 # Help from the installation shows the same page as help found beside the
