@@ -259,6 +259,13 @@ std::string ReadTextAt(const Screen& s, int x, int y, int n, int background) {
   return text;
 }
 
+int CountInRect(const Screen& s, int color, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) n += s.At(x, y) == color;
+  return n;
+}
+
 std::vector<TextHit> FindText(const Screen& s, const std::string& text) {
   std::vector<TextHit> hits;
   if (text.empty()) return hits;

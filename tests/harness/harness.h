@@ -71,6 +71,9 @@ std::string ReadTextAt(const Screen& s, int x, int y, int n, int background = 0)
 // background, so text on a filled box is found). Empty when nowhere.
 std::vector<TextHit> FindText(const Screen& s, const std::string& text);
 
+// The pixels of `color` in the rectangle, its edges included.
+int CountInRect(const Screen& s, int color, int left, int top, int right, int bottom);
+
 // Writes the picture as a PNG (for looking at a failure).
 bool WritePng(const Screen& s, const std::string& path);
 // Reads an 8-bit palette PNG back as colour numbers and palette; false for any

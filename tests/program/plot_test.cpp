@@ -119,12 +119,6 @@ int RunsOnRow(const Screen& s, int row, int color, int from = 6, int to = 440) {
   return runs;
 }
 
-int CountInRect(const Screen& s, int color, int left, int top, int right, int bottom) {
-  int n = 0;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) n += s.At(x, y) == color;
-  return n;
-}
 
 // Where the text stands, exactly once, in this colour.
 void ExpectTextAt(const Screen& s, const std::string& text, int color, double x, double y) {

@@ -250,13 +250,8 @@ TEST(MainMenu, CurveOfHugeValuesFitsTheNextRedraw) {
     EXPECT_TRUE(FindText(o.screen, "Math Error:").empty());
     EXPECT_EQ(Only(o.screen, "Y(x)    =").color, 5);
     // The line from corner to corner of the curve area, not along the X axis.
-    int high = 0, low = 0;
-    for (int y = 10; y < 80; ++y)
-      for (int x = 300; x < 440; ++x) high += o.screen.At(x, y) == 5;
-    for (int y = 200; y < 280; ++y)
-      for (int x = 10; x < 150; ++x) low += o.screen.At(x, y) == 5;
-    EXPECT_GT(high, 0);
-    EXPECT_GT(low, 0);
+    EXPECT_GT(CountInRect(o.screen, 5, 300, 10, 439, 79), 0);
+    EXPECT_GT(CountInRect(o.screen, 5, 10, 200, 149, 279), 0);
   }
 }
 
