@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { headlessPicture, openPage, settled, siteDir, startBrowser, startServer } from './site.mjs';
+import { headlessPicture, openPage, pointOf, settled, siteDir, startBrowser, startServer } from './site.mjs';
 
 let server, url, browser;
 before(async () => {
@@ -56,16 +56,6 @@ async function give(page, steps) {
     if (typeof s === 'string') await page.keyboard.type(s);
     else await page.keyboard.press(s[0]);
   }
-}
-
-// The canvas point over the middle of a screen pixel.
-async function pointOf(page, x, y) {
-  return page.evaluate(([px, py]) => {
-    const c = document.getElementById('screen');
-    const r = c.getBoundingClientRect();
-    return { x: r.left + Math.floor((px + 0.5) * r.width / c.width),
-             y: r.top + Math.floor((py + 0.5) * r.height / c.height) };
-  }, [x, y]);
 }
 
 describe('sessions typed in the page look as on the headless host', () => {
@@ -258,14 +248,7 @@ describe('a paste types the clipboard\'s text', () => {
   });
 
   test('with Ctrl-V into the entry line, where a foreign character is refused', async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
-    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(url);
-    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
-    await settled(page);
+    const { page, errors } = await openPage(browser, url, { permissions: ['clipboard-read', 'clipboard-write'] });
     await page.evaluate(() => navigator.clipboard.writeText('x\u00b2+1'));
     await give(page, ['g', 'y', ['Escape'], ['Control+v']]);
     await settled(page);
@@ -273,7 +256,7 @@ describe('a paste types the clipboard\'s text', () => {
     await settled(page);
     await assertSamePicture(page, 'paste-foreign', "'g' 'y' esc 'x?+1' ret");
     assert.deepEqual(errors, []);
-    await context.close();
+    await page.close();
   });
 });
 

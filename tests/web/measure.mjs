@@ -6,7 +6,7 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 
-import { buildDir, openPage, settled, startBrowser, startServer } from './site.mjs';
+import { buildDir, openPage, pointOf, settled, startBrowser, startServer } from './site.mjs';
 
 const Redraws = 20;
 const NativeRedraws = 500;  // enough that they, not the start of the process, make the difference
@@ -57,10 +57,7 @@ const setup = `'g' 'y' 'sin(3*x)*x' ret ret ret 'e' ${Row} ${Row} esc '1000' ret
   const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x');
   await page.keyboard.type('e');
   await settled(page);
-  const row = await page.evaluate(() => {
-    const c = document.getElementById('screen').getBoundingClientRect();
-    return { x: c.left + Math.floor(545.5 * c.width / 640), y: c.top + Math.floor(148.5 * c.height / 350) };
-  });
+  const row = await pointOf(page, 545, 148);
   for (let i = 0; i < 2; ++i) {
     await page.mouse.click(row.x, row.y);
     await settled(page);

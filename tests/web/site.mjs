@@ -55,9 +55,10 @@ export function headlessPicture(name, script) {
   return `/expected/${name}.png`;
 }
 
-// Loads the page and waits for the program's first picture.
-export async function openPage(browser, url) {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
+// Loads the page and waits for the program's first picture; `options` adds to
+// those of the page's context (permissions, say).
+export async function openPage(browser, url, options = {}) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 1000 }, ...options });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);
@@ -74,4 +75,14 @@ export async function settled(page) {
     await page.waitForTimeout(30);
     calm = (await page.evaluate(() => Module.LumaHost.idle())) ? calm + 1 : 0;
   }
+}
+
+// The canvas point over the middle of a screen pixel.
+export async function pointOf(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect();
+    return { x: r.left + Math.floor((px + 0.5) * r.width / c.width),
+             y: r.top + Math.floor((py + 0.5) * r.height / c.height) };
+  }, [x, y]);
 }
