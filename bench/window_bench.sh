@@ -26,17 +26,14 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "window_bench: $tool is needed" >&2; exit 2; }
 done
 
-display=
-for d in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$d" ] && [ ! -e "/tmp/.X$d-lock" ]; then display=$d; break; fi
-done
-[ -n "$display" ] || { echo "window_bench: no free display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# A free display: Xvfb writes the number it took.
 work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-export DISPLAY=":$display"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "window_bench: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(cat "$work/display")"
 
 now_us() { date +%s%6N; }
 # CPU of every thread of the process, in ns.
