@@ -32,6 +32,7 @@ constexpr Module Modules[] = {
     // The executables: a host started with the program.
     {"main.cpp", "entry", Entry, 1},
     {"web_main.cpp", "entry", Entry, 1},
+    {"identity.", "entry", Entry, 1},
     // The machine, from the host front up to the hosts.
     {"machine/host/host.", "host front", Machine, 1},
     {"machine/host/png.", "host front", Machine, 1},
@@ -42,7 +43,6 @@ constexpr Module Modules[] = {
     {"machine/mousedrv/", "mousedrv", Machine, 3},
     {"machine/fpu/", "fpu", Machine, 3},
     {"machine/start/", "start", Machine, 4},
-    {"machine/host/icon.", "icon", Machine, 4},
     {"machine/host/sdl/", "sdl host", Machine, 5},
     {"machine/host/headless/", "headless host", Machine, 5},
     {"machine/host/web/", "web host", Machine, 5},
