@@ -274,24 +274,14 @@ void CloseScreen() {
 
 // ---- input
 
-// A fresh name in the current directory: lumaplot-001.png, lumaplot-002.png, ...;
-// empty when none can be found.
-std::string FreshPngName() {
-  for (int n = 1; n <= MostScreenshots; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "lumaplot-%03d.png", n);
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) return ec ? std::string() : std::string(name);
-  }
-  return {};
-}
-
+// F12: the screen as lumaplot-001.png, lumaplot-002.png, ... in the current
+// directory, under the first name that names nothing yet.
 void Screenshot() {
   const HostScreen* screen = HostCurrentScreen();
   if (screen == nullptr) return;
-  const std::string name = FreshPngName();
+  const std::string name = PngWriteNumbered(*screen, "lumaplot-", ".png", MostScreenshots);
   std::error_code ec;
-  if (!name.empty() && PngWrite(*screen, name)) {
+  if (!name.empty()) {
     std::fprintf(stderr, "Lumaplot: screen saved as %s\n", std::filesystem::absolute(name, ec).string().c_str());
   } else {
     std::fprintf(stderr, "Lumaplot: the screen could not be saved in the current directory\n");
