@@ -278,26 +278,16 @@ void CloseScreen() {
 
 // ---- input
 
-// A fresh name in the current directory: NAME-001.png, NAME-002.png, ... for
-// the configuration's picture name; empty when none can be found.
-std::string FreshPngName() {
-  const std::string stem = Identity.pictureName.empty() ? "screen" : Identity.pictureName;
-  for (int n = 1; n <= MostScreenshots; ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "-%03d.png", n);
-    const std::string name = stem + number;
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) return ec ? std::string() : name;
-  }
-  return {};
-}
-
+// F12: the screen as NAME-001.png, NAME-002.png, ... in the current directory
+// (NAME the configuration's picture name), under the first name that names
+// nothing yet.
 void Screenshot() {
   const HostScreen* screen = HostCurrentScreen();
   if (screen == nullptr) return;
-  const std::string name = FreshPngName();
+  const std::string stem = Identity.pictureName.empty() ? "screen" : Identity.pictureName;
+  const std::string name = PngWriteNumbered(*screen, stem + "-", ".png", MostScreenshots);
   std::error_code ec;
-  if (!name.empty() && PngWrite(*screen, name)) {
+  if (!name.empty()) {
     std::fprintf(stderr, "%sscreen saved as %s\n", Identity.messagePrefix.c_str(),
                  std::filesystem::absolute(name, ec).string().c_str());
   } else {
