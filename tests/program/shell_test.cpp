@@ -229,14 +229,46 @@ TEST(MainMenu, RedrawKeepsTheRangeOfACurveTooWideToMap) {
   EXPECT_EQ(ScaleLines(o.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   1.000000\n");
 }
 
-TEST(MainMenu, FirstPictureOfACurveIsNotMirrored) {
-  // After a Y(x) picture no x extent is recorded: the curve's first picture,
-  // drawn inside Get Function, keeps the X range -1..1 instead of 1..-1.
-  const std::string entry = "'g' 'y' " + Enter("x") + Enter("-1") + Enter("1") + "'x' " + Enter("2*t") +
-                            Enter("t") + Enter("-1") + Enter("1");
+// Pixels of `color` in the curve area's upper left and upper right quarter,
+// clear of the scale lines (VGA: world x 0 is column 209, y 0 row 174).
+int UpperLeftInk(const Screen& screen, int color) { return CountInRect(screen, color, 20, 52, 199, 165); }
+int UpperRightInk(const Screen& screen, int color) { return CountInRect(screen, color, 220, 52, 398, 165); }
+
+TEST(MainMenu, CurveAfterAFunctionIsFirstDrawnMirrored) {
+  // A Y(x) picture records no x: the curve's first picture, drawn inside Get
+  // Function, takes the reset extents 1 and -1 as its X range, so (t/2, t/2)
+  // runs from the middle up to the left.
+  const std::string entry = "'g' 'y' " + Enter("x") + Enter("-1") + Enter("1") + "'x' " + Enter("t/2") +
+                            Enter("t/2") + Enter("0") + Enter("1");
   const Outcome o = RunScenario(Program(entry));
   ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
-  EXPECT_EQ(ScaleLines(o.screen).substr(0, 36), "Xmin =  -1.000000\nXmax =   1.000000\n");
+  EXPECT_EQ(ScaleLines(o.screen), "Xmin =   1.000000\nXmax =  -1.000000\nYmax =   1.000000\n");
+  EXPECT_EQ(Only(o.screen, "X(t)    =").color, 5);
+  EXPECT_GT(UpperLeftInk(o.screen, 5), 50);
+  EXPECT_EQ(UpperRightInk(o.screen, 5), 0);
+}
+
+TEST(MainMenu, RedrawAfterACurveThatFailedEverywhereIsMirrored) {
+  // Every sample of Y(t) fails in sqrt, so the picture records no extents: the
+  // next Redraw takes 1..-1 and the least Ymax. The first derivative, switched
+  // on over that picture, is (t, 5e-07): it runs from the middle to the left.
+  const std::string entry =
+      "'g' 'x' " + Enter("t*t/2") + Enter("0.0000005*t+0*sqrt(t-5)") + Enter("0") + Enter("1") + "'e' ";
+  const Outcome failed = RunScenario(Program(entry));
+  ASSERT_EQ(failed.status, HeadlessScriptExhausted) << failed.err;
+  EXPECT_EQ(ScaleLines(failed.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   1.000000\n");
+  EXPECT_EQ(Only(failed.screen, "DOMAIN err, func. sqrt").color, 5);
+
+  const Outcome o = RunScenario(Program(entry + "'r' 'f' "));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_EQ(ScaleLines(o.screen), "Xmin =   1.000000\nXmax =  -1.000000\nYmax =   0.000001\n");
+  // The toggle's label ends under the formula's first character.
+  EXPECT_EQ(Only(o.screen, "Y'(t)    ").color, 4);
+  EXPECT_EQ(Only(o.screen, "e-07").color, 4);
+  EXPECT_GT(UpperLeftInk(o.screen, 4), 100);
+  EXPECT_EQ(UpperRightInk(o.screen, 4), 0);
+  // The Y axis stands where data 0 falls, in the middle.
+  EXPECT_EQ(o.screen.At(209, 100), 1);
 }
 
 TEST(MainMenu, CurveOfHugeValuesFitsTheNextRedraw) {
