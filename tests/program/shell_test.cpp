@@ -163,27 +163,87 @@ TEST(MainMenu, GetFunctionShowsTheNewCurveOnAResetScaleThatTheNextRedrawFits) {
   }
 }
 
-TEST(MainMenu, SetScaleNeedsAFunctionAndItsValuesHoldUnderAutomaticScale) {
-  const TextHit setScale = MainMenuRow("Set Scale");
-  ASSERT_GE(setScale.x, 0);
+// Keys that pick "Set Scale" in the main menu.
+std::string PickSetScale() {
   const Outcome first = RunScenario(Program("alt:q"));
-  const std::string pick = PointerTo(first.screen, setScale.x + 20, setScale.y + 4);
+  const TextHit row = Only(first.screen, "Set Scale");
+  return PointerTo(first.screen, row.x + 20, row.y + 4);
+}
 
+// Keys that pick "Set Scale", set its row "Set Ymax" (the row above "Set
+// Scale"'s place in the main menu) to `value` and leave the dialog.
+std::string SetYmax(const std::string& pickSetScale, const std::string& value) {
+  std::string keys = pickSetScale;
+  for (int i = 0; i < 23; ++i) keys += "up ";
+  return keys + "ret " + Enter(value) + "'e' ";
+}
+
+TEST(MainMenu, SetScaleNeedsAFunctionAndItsValuesHoldUnderAutomaticScale) {
+  const std::string pick = PickSetScale();
   const Outcome none = RunScenario(Program(pick));
   ASSERT_EQ(none.status, HeadlessScriptExhausted) << none.err;
   // The message runs past the window's edge, which cuts its last word.
   EXPECT_EQ(Only(none.screen, "No Function defined").color, 4);
   EXPECT_TRUE(FindText(none.screen, "Set Ymax=").empty()) << "no dialog without a function";
 
-  // "Set Ymax" is the row above "Set Scale"'s place in the main menu.
-  std::string ymaxRow;
-  for (int i = 0; i < 23; ++i) ymaxRow += "up ";
-  const std::string script = "'g' 'y' " + Enter("x/4") + Enter("-1") + Enter("1") + "'e' " + pick + ymaxRow +
-                             "ret " + Enter("4") + "'e' ";
+  const std::string script = "'g' 'y' " + Enter("x/4") + Enter("-1") + Enter("1") + "'e' " + SetYmax(pick, "4");
   const Outcome o = RunScenario(Program(script));
   ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
   EXPECT_EQ(ScaleLines(o.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   4.000000\n");
   EXPECT_FALSE(FindText(o.screen, "Function Drawing").empty());
+}
+
+TEST(MainMenu, YmaxTypedAsTheLargestPowerOfTenIsDrawn) {
+  // Twice 1e308 lies beyond the double range; the mapping halves the value
+  // before it divides, so y = 5e307 * x is drawn from corner to corner at
+  // half the height.
+  const std::string script =
+      "'g' 'y' " + Enter("x*10^307*5") + Enter("-1") + Enter("1") + "'e' " + SetYmax(PickSetScale(), "1e308");
+  const Outcome o = RunScenario(Program(script));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_TRUE(FindText(o.screen, "Math Error:").empty());
+  EXPECT_EQ(Only(o.screen, "Y(x)    =").color, 5);
+  // The scale line holds the 309 digits of 1e308 and more: the window shows the start.
+  EXPECT_EQ(Only(o.screen, "Ymax = 1000000000000000").color, 1);
+  // World (0.95, 0.475) and (-0.95, -0.475).
+  EXPECT_EQ(o.screen.At(408, 91), 5);
+  EXPECT_EQ(o.screen.At(10, 256), 5);
+}
+
+TEST(MainMenu, MathErrorWhileTheDerivativesAreFormedIsShownInTheGraphWindow) {
+  // The fault comes while a derivative is simplified, back to Get Function's
+  // own recovery point: the report goes to the graph window in red, not to the
+  // menu window in the background colour its last text was erased with.
+  struct Case {
+    const char* typed;
+    const char* message;
+    const char* legend;  // after Exit, in the main menu's picture; null: none
+  };
+  const Case cases[] = {
+      {"sqrt(0*x)", "SING err, func. pow", "SQRT(0*X)"},
+      {"exp(1000)", "O.F. err, func. exp", nullptr},  // the curve overflows too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string entry = "'g' 'y' " + Enter(c.typed) + "ret ret ";
+    const Outcome o = RunScenario(Program(entry));
+    ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+    for (const char* text : {"Math Error:", c.message}) {
+      const TextHit hit = Only(o.screen, text);
+      EXPECT_EQ(hit.color, 4) << text;
+      EXPECT_LT(hit.x, o.screen.width / 2) << text << " not in the graph window";
+    }
+    EXPECT_EQ(Only(o.screen, "Get Function").color, 14) << "the dialog goes on";
+
+    // The derivatives are left out: the first one, switched on, draws nothing.
+    const Outcome after = RunScenario(Program(entry + "'e' 'f' "));
+    ASSERT_EQ(after.status, HeadlessScriptExhausted) << after.err;
+    EXPECT_TRUE(FindText(after.screen, "Y'(x)").empty());
+    // The legend keeps the text as it was read, not its printed form.
+    if (c.legend != nullptr) {
+      EXPECT_EQ(Only(after.screen, c.legend).color, 5);
+    }
+  }
 }
 
 TEST(MainMenu, DerivativeDrawnOnItsOwnOverThePictureThenWithTheOthers) {
