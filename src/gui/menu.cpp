@@ -10,6 +10,7 @@
 #include "gui/screen.h"
 #include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
+#include "machine/dos/ascii.h"
 #include "machine/dos/dos.h"
 #include "mouse/mouse.h"
 #include "shell/shell.h"
@@ -65,8 +66,6 @@ void PlaceMouseAtPointer() {
 void PutPointer(int x, int y) {
   if (!PointerImage.empty()) putimage(x, y, PointerImage.data(), XOR_PUT);
 }
-
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The entry's text, at most its 20 characters even when a caller left no
 // terminator in them.
@@ -151,7 +150,7 @@ bool PointerKey(std::int16_t* px, std::int16_t* py) {
     case 13:
     case 10: return true;
     case 0: break;
-    default: return IsAsciiLetter(key);
+    default: return AsciiIsLetter(key);
   }
   switch (ConReadKey()) {
     case ScanHome: Move(px, py, -1, -1); break;
@@ -222,7 +221,7 @@ int MenuSelect() {
     double x = 0.0, y = 0.0;
     PickPoint(&x, &y);
     int key = LastKey;
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (AsciiIsLower(key)) key = key - 'a' + 'A';
 
     int matches = 0, match = 0;
     for (int i = 1; i <= CurrentCount; ++i) {
