@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/messages.h"
 #include "expr/expr.h"
+#include "expr/expr_messages.h"
 #include "machine/dos/dos.h"
 #include "machine/fpu/fpmath.h"
 #include "machine/host/stack.h"
-#include "matherr/matherr.h"
 
 namespace {
 
@@ -107,10 +106,10 @@ struct ToolMathError {
   std::string message;
 };
 
-int ToolMathHook(FpException* e) { throw ToolMathError{MathLibMessage(*e)}; }
+int ToolMathHook(FpException* e) { throw ToolMathError{FpErrorMessage(*e)}; }
 
 void ToolFaultHandler(int faultCode) {
-  const char* message = MathFaultMessage(faultCode);
+  const char* message = FpFaultMessage(faultCode);
   throw ToolMathError{message != nullptr ? message : "floating-point fault " + std::to_string(faultCode)};
 }
 

@@ -32,7 +32,7 @@ const IncludeCase Cases[] = {
     // The machine knows nothing of the program.
     {"machine/dos/dos.cpp", "\"shell/shell.h\"", false},
     {"machine/host/headless/headless.cpp", "\"expr/expr.h\"", false},
-    {"machine/host/sdl/sdl_host.cpp", "\"machine/host/icon.h\"", true},
+    {"machine/host/sdl/sdl_host.cpp", "\"machine/host/png.h\"", true},
     // Within the machine: the front and the emulated PC below the hosts.
     {"machine/host/host.cpp", "\"machine/bgi/graphics.h\"", false},
     {"machine/dos/dos.cpp", "\"machine/console/console.h\"", false},
@@ -64,6 +64,8 @@ const IncludeCase Cases[] = {
     {"shell/lumaplot.cpp", "\"machine/start/start.h\"", false},
     {"main.cpp", "\"machine/host/sdl/sdl_host.h\"", true},
     {"main.cpp", "\"shell/lumaplot.h\"", true},
+    {"identity.cpp", "\"machine/bgi/graphics.h\"", true},
+    {"identity.h", "\"machine/start/start.h\"", true},
     // The program's modules, lower ones below higher ones.
     {"gui/menu.cpp", "\"shell/shell.h\"", true},
     {"gui/menu.cpp", "\"dialogs/dialogs.h\"", false},

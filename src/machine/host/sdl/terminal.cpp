@@ -160,7 +160,7 @@ void ApplyRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) Raw = 1;
 }
 
-// Started in the background (`lumaplot &`): reading or setting the terminal would stop us.
+// Started in the background (`program &`): reading or setting the terminal would stop us.
 bool InBackground() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground != -1 && foreground != getpgrp();
