@@ -109,11 +109,6 @@ void ToolArmTrap() {
   FpSetFaultHandler(ToolFaultHandler);  // a delivery uninstalls it
 }
 
-struct ToolTreeFree {
-  void operator()(ExprNode* tree) const { ExprFree(tree); }
-};
-using ToolTree = std::unique_ptr<ExprNode, ToolTreeFree>;
-
 // The printed form, whole however long.
 std::string ToolPrintTree(const ExprNode* tree) {
   std::string text(256, '\0');
@@ -140,13 +135,13 @@ std::string ToolTooLong(std::size_t maxLength) {
 }
 
 // The tree of text, or null after its message.
-ToolTree ToolParse(std::string text, std::size_t maxLength) {
+ExprTree ToolParse(std::string text, std::size_t maxLength) {
   if (text.size() > maxLength) {
     ToolMessage(ToolTooLong(maxLength));
     return nullptr;
   }
   ExprTakeParseError();
-  ToolTree tree(ExprParse(text.data()));
+  ExprTree tree(ExprParse(text.data()));
   if (!tree) ToolMessage(ParseErrorMessage(ExprTakeParseError()));
   return tree;
 }
@@ -179,7 +174,7 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
   int status = ToolOk;
   ToolArmTrap();
   try {
-    ToolTree tree = ToolParse(text, ToolMaxTextOf(options));
+    ExprTree tree = ToolParse(text, ToolMaxTextOf(options));
     if (!tree) {
       status = ToolParseFailed;
     } else if (options.command == CmdPrint) {
@@ -200,9 +195,9 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
     } else {
       lines[0] = ToolPrintTree(tree.get());
       ExprTakeDerivError();
-      ToolTree level = std::move(tree);
+      ExprTree level = std::move(tree);
       for (int i = 1; i <= 3; ++i) {
-        ToolTree d(ExprDerive(level.get(), options.param));
+        ExprTree d(ExprDerive(level.get(), options.param));
         if (int code = ExprTakeDerivError(); code != 0) {
           lines[static_cast<std::size_t>(i)] = std::string("No derivative: ") + DerivErrorMessage(code);
           break;
