@@ -24,16 +24,17 @@ usage() {
   exit 2
 }
 
-# The suites, in the order they run, each with the Debian packages it needs
-# beyond the build's. A suite that is a set of ctest tests carries its name as
-# their label (set_tests_properties ... LABELS name), so leaving it out leaves
-# those tests out.
+# The suites, in the order they run, each with what it needs beyond the build:
+# Debian packages, or COMMAND:PACKAGE where a command on PATH will do (node and
+# npm may come from elsewhere). A suite that is a set of ctest tests carries
+# its name as their label (set_tests_properties ... LABELS name), so leaving it
+# out leaves those tests out.
 suites=(
-  "window:xvfb xdotool"
-  "package:dpkg-dev lintian desktop-file-utils appstream"
-  "sanitize:"
-  "fuzz:clang libclang-rt-dev"
-  "browser:emscripten nodejs chromium npm"
+  "window=xvfb xdotool"
+  "package=dpkg-dev lintian desktop-file-utils appstream"
+  "sanitize="
+  "fuzz=clang libclang-rt-dev"
+  "browser=emcc:emscripten node:nodejs chromium:chromium npm:npm"
 )
 
 # What each command needs: the plotter, and for the tests the test and
@@ -46,7 +47,7 @@ case "$what" in
   *) usage ;;
 esac
 
-suite_names() { local s; for s in "${suites[@]}"; do printf '%s ' "${s%%:*}"; done; }
+suite_names() { local s; for s in "${suites[@]}"; do printf '%s ' "${s%%=*}"; done; }
 
 # The suites left out, from LUMAPLOT_SKIP; a name that is no suite is refused,
 # so that a typing error does not leave a suite out unnoticed.
@@ -67,18 +68,25 @@ wanted() { [[ " ${skipped[*]-} " != *" $1 "* ]]; }
 declare -A needed_by=()
 if [ "$what" = test ]; then
   for s in "${suites[@]}"; do
-    name=${s%%:*}
+    name=${s%%=*}
     wanted "$name" || continue
-    for p in ${s#*:}; do
-      packages+=("$p")
-      needed_by[$p]=$name
+    for item in ${s#*=}; do
+      packages+=("$item")
+      needed_by[${item#*:}]=$name
     done
   done
 fi
 
+# An item is there: the command on PATH (COMMAND:PACKAGE), or the package installed.
+present() {
+  case $1 in
+    *:*) command -v "${1%%:*}" >/dev/null 2>&1 ;;
+    *) dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" ;;
+  esac
+}
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for item in "${packages[@]}"; do
+  present "$item" || missing+=("${item#*:}")
 done
 . scripts/packages.sh
 if ! install_packages "$here/build/setup-apt.log" ${missing[@]+"${missing[@]}"}; then

@@ -25,7 +25,23 @@ stub id 'if [ "$1" = -u ] && [ -n "${FAKE_USER:-}" ]; then echo "$FAKE_USER"; el
 stub apt-get 'exit 1'
 stub cmake "if [ \"\$1\" = --build ]; then mkdir -p \"\$2\"; printf '#!/bin/bash\\necho \"lumaplot \$(/usr/bin/id -u)\" >>$tmp/calls\\n' >\"\$2/lumaplot\"; chmod 755 \"\$2/lumaplot\"; fi"
 stub ctest 'exit 0'
+# The browser suite's commands, for the runs of the whole command.
+mkdir -p "$tmp/tools"
+for tool in emcc node chromium npm; do ln -s "$tmp/bin/ctest" "$tmp/tools/$tool"; done
 
+without() {  # names: a directory of links to the commands on PATH but these
+  local dir=$tmp/without-${*//[^a-zA-Z]/} d file name
+  [ -d "$dir" ] && { echo "$dir"; return; }
+  mkdir -p "$dir"
+  IFS=: read -ra dirs <<<"$PATH"
+  for d in "${dirs[@]}"; do
+    for file in "$d"/*; do
+      name=${file##*/}
+      [ -e "$file" ] && [[ " $* " != *" $name "* ]] && [ ! -e "$dir/$name" ] && ln -s "$file" "$dir/$name"
+    done
+  done
+  echo "$dir"
+}
 tree() {  # a fresh copy of the scripts, with stand-ins for the suites run as scripts
   rm -rf "$tmp/tree" "$tmp/calls"
   mkdir -p "$tmp/tree/scripts"
@@ -38,7 +54,7 @@ tree() {  # a fresh copy of the scripts, with stand-ins for the suites run as sc
   chmod -R a+rX "$tmp/tree"
 }
 run() {  # the command line; leaves its output in $out and its status in $status
-  out=$(cd "$tmp" && env PATH="$tmp/bin:$PATH" SOURCE_DATE_EPOCH=1 "$@" 2>&1 </dev/null)
+  out=$(cd "$tmp" && env PATH="$tmp/bin:$tmp/tools:$PATH" SOURCE_DATE_EPOCH=1 "$@" 2>&1 </dev/null)
   status=$?
 }
 expect() {  # case, pattern, text
@@ -96,23 +112,19 @@ run env FAKE_USER=1000 LUMAPLOT_SKIP=windows bash "$tmp/tree/scripts/setup.sh" t
 [ "$status" = 2 ] || fail "unknown name: status $status"
 expect "unknown name" "no test suite 'windows' \\(the suites: window package sanitize fuzz browser" "$out"
 
+# Without chromium on PATH, the browser suite cannot run: named likewise.
+tree
+run env FAKE_USER=1000 PATH="$tmp/bin:$(without chromium)" bash "$tmp/tree/scripts/setup.sh" test
+[ "$status" = 1 ] || fail "no chromium on PATH: status $status"
+expect "no chromium on PATH" 'missing: .*chromium' "$out"
+expect "no chromium on PATH" 'LUMAPLOT_SKIP=browser' "$out"
+refuse "no chromium on PATH" '^cmake' "$(cat "$tmp/calls")"
+
 # The browser suite itself, without chromium on PATH and no way to install it:
 # it fails with the reason before it builds.
 tree real-web
 mkdir -p "$tmp/nochromium"
 for tool in emcc node make npm; do ln -sf "$tmp/bin/ctest" "$tmp/nochromium/$tool"; done
-without() {  # names: a directory of links to the commands on PATH but these
-  local dir=$tmp/without-${1//[^a-zA-Z]/} d file name
-  mkdir -p "$dir"
-  IFS=: read -ra dirs <<<"$PATH"
-  for d in "${dirs[@]}"; do
-    for file in "$d"/*; do
-      name=${file##*/}
-      [[ " $* " == *" $name "* ]] || [ -e "$dir/$name" ] || ln -s "$file" "$dir/$name"
-    done
-  done
-  echo "$dir"
-}
 run env FAKE_USER=1000 PATH="$tmp/bin:$tmp/nochromium:$(without chromium)" bash "$tmp/tree/scripts/web.sh" test
 [ "$status" = 1 ] || fail "no chromium: status $status: $out"
 expect "no chromium" 'chromium' "$out"
