@@ -76,7 +76,7 @@ case "$what" in
       echo "Browser tests skipped: the npm package playwright-core cannot be installed here." >&2
       exit 0
     fi
-    (cd tests/web && node --test --test-reporter=spec browser_test.mjs)
+    (cd tests/web && node --test --test-reporter=spec browser_test.mjs input_test.mjs)
     ;;
   *)
     echo "usage: scripts/web.sh build|serve|test" >&2
