@@ -36,9 +36,10 @@ std::string ReadFile(const std::string& path) {
 
 // Runs a program with args in a fresh directory holding the given files,
 // feeding input on its standard input; with stackBytes, under that stack limit
-// (as ulimit -s sets it).
+// (as ulimit -s sets it); with outTo, standard output goes to that existing file.
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                   const std::vector<std::pair<std::string, std::string>>& files = {}, rlim_t stackBytes = 0) {
+                   const std::vector<std::pair<std::string, std::string>>& files = {}, rlim_t stackBytes = 0,
+                   const std::string& outTo = "") {
   char dir[] = "/tmp/lumaplot-tool-XXXXXX";
   if (mkdtemp(dir) == nullptr) ADD_FAILURE() << "mkdtemp";
   const std::string base = dir;
@@ -56,7 +57,7 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(inPath.c_str(), O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = outTo.empty() ? open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : open(outTo.c_str(), O_WRONLY);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(dir) != 0) _exit(126);
     if (stackBytes != 0) {
@@ -608,7 +609,8 @@ TEST(ToolCommandLine, Help) {
     ToolRun r = RunTool({arg});
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"print", "eval", "derive", "simplify", "LETTER=VALUE", "-p LETTER", "--param=LETTER",
-                             "--passes=PASSES", "--version", "standard input", "No derivative: ", "NUL"})
+                             "--passes=PASSES", "--version", "standard input", "No derivative: ", "NUL",
+                             "status 74"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(RunTool({"derive", "--help"}).status, 0);
@@ -713,6 +715,35 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
   std::remove(png.c_str());
 }
 
+// The picture's target as the run finds it: a device that fails stays and fails
+// the run, "-" is the standard output the run started with (graphics diverts it
+// while open), a link stays a link.
+TEST(HeadlessTool, ThePictureGoesWhereItIsAskedAndRemovesNothing) {
+  const std::vector<std::pair<std::string, std::string>> config = {{"lumaplot.CFG", "NumOfSamples 100\n"}};
+  const ToolRun full = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", "alt:q", "--png", "/dev/full"}, "", config);
+  EXPECT_EQ(full.status, 2);
+  EXPECT_NE(full.err.find("cannot write the picture to /dev/full"), std::string::npos) << full.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  for (const char* script : {"alt:q", "'22f'"}) {  // ended by the program, or by the script running out
+    const ToolRun out = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", script, "--png", "-"}, "", config);
+    EXPECT_EQ(PngSize(out.out), (std::pair<unsigned, unsigned>{640, 350})) << script << "\n" << out.err;
+  }
+  const ToolRun lost = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", "alt:q", "--png", "-"}, "", config, 0,
+                                  "/dev/full");
+  EXPECT_EQ(lost.status, 2);
+  EXPECT_NE(lost.err.find("cannot write the picture to the standard output"), std::string::npos) << lost.err;
+
+  const std::string dir = "/tmp/lumaplot-headless-link-" + std::to_string(getpid());
+  std::filesystem::create_directory(dir);
+  std::filesystem::create_symlink("real.png", dir + "/link.png");
+  const ToolRun linked =
+      RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", "alt:q", "--png", dir + "/link.png"}, "", config);
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.png"));
+  EXPECT_EQ(PngSize(ReadFile(dir + "/real.png")), (std::pair<unsigned, unsigned>{640, 350}));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessTool, VersionAndHelp) {
   const ToolRun tool = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--version"}, "");
   EXPECT_EQ(tool.status, 0);
@@ -728,7 +759,7 @@ TEST(HeadlessTool, VersionAndHelp) {
       << banner.err;
   const ToolRun help = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--script", "--png", "--version", "status 125", "status 2"})
+  for (const char* word : {"--script", "--png", "--version", "status 125", "status 2", "status 74"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 

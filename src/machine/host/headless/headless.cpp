@@ -38,6 +38,7 @@ struct Headless {
   bool display = true;
   int reportFd = -1;
   std::string pngPath;
+  std::FILE* pngOut = nullptr;  // for pngPath "-": standard output as the run found it
   bool reported = false;
   bool pictureWritten = true;
   std::uint64_t clockMs = 0;
@@ -214,8 +215,11 @@ bool WritePicture() {
   }
   const HostScreen last{State.last.width, State.last.height, State.last.pixels.data(), State.last.palette.data(),
                         static_cast<int>(State.last.palette.size())};
-  if (PngWrite(last, State.pngPath)) return true;
-  std::fprintf(stderr, "headless: cannot write the picture to %s\n", State.pngPath.c_str());
+  const bool toOutput = State.pngPath == "-";
+  if (toOutput ? State.pngOut != nullptr && PngWriteStream(last, State.pngOut) : PngWrite(last, State.pngPath))
+    return true;
+  std::fprintf(stderr, "headless: cannot write the picture to %s\n",
+               toOutput ? "the standard output" : State.pngPath.c_str());
   return false;
 }
 
@@ -319,6 +323,13 @@ void HeadlessStart(const HeadlessConfig& config) {
   State.display = config.display;
   State.reportFd = config.reportFd;
   State.pngPath = config.pngPath;
+  // While graphics is open, standard output is diverted: the picture goes to
+  // the standard output the run was started with.
+  if (State.pngPath == "-") {
+    const int out = ::dup(1);
+    State.pngOut = out < 0 ? nullptr : ::fdopen(out, "wb");
+    if (State.pngOut == nullptr && out >= 0) ::close(out);
+  }
   ParseScript(config.script);
   static bool atExitSet = false;
   if (!atExitSet) {

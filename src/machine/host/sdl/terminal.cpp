@@ -1,6 +1,6 @@
 // The terminal as the console's keyboard: raw input, restored on every way out,
 // and the decoding of terminal key sequences into PC keys.
-#include "machine/host/terminal.h"
+#include "machine/host/sdl/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -158,7 +158,7 @@ void ApplyRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) Raw = 1;
 }
 
-// Started in the background (`lumaplot &`): reading or setting the terminal would stop us.
+// Started in the background (`program &`): reading or setting the terminal would stop us.
 bool InBackground() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground != -1 && foreground != getpgrp();
