@@ -35,6 +35,7 @@ constexpr Module Modules[] = {
     {"identity.", "entry", Entry, 1},
     // The machine, from the host front up to the hosts.
     {"machine/host/host.", "host front", Machine, 1},
+    {"machine/host/keys.", "host front", Machine, 1},
     {"machine/host/png.", "host front", Machine, 1},
     {"machine/host/stack.", "host front", Machine, 1},
     {"machine/dos/", "dos", Machine, 2},
