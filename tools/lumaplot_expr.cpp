@@ -21,6 +21,7 @@
 
 #include "expr/expr.h"
 #include "expr/expr_messages.h"
+#include "machine/dos/ascii.h"
 #include "machine/dos/dos.h"
 #include "machine/fpu/fpmath.h"
 #include "machine/host/stack.h"
@@ -236,8 +237,8 @@ int ToolRefuse(const ToolOptions& options, const std::string& message) {
 // ---- the command line
 // A letter A to Z in either case, as its parameter number.
 bool ToolLetter(char c, int& n) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (c < 'A' || c > 'Z') return false;
+  c = AsciiUpper(c);
+  if (!AsciiIsUpper(c)) return false;
   n = c - 'A';
   return true;
 }

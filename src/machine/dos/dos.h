@@ -35,6 +35,12 @@ int DosClose(int handle);
 // text written before a diversion goes where it was meant to.
 
 // ---- registers and interrupts
+
+// A number as the PC holds it in 16 bits: its low 16 bits, as a register word
+// and as a signed integer.
+constexpr std::uint16_t DosWord(int v) { return static_cast<std::uint16_t>(v); }
+constexpr std::int16_t DosInt16(int v) { return static_cast<std::int16_t>(v); }
+
 struct DosRegs {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, cflag = 0;
 };
