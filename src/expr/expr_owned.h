@@ -53,7 +53,7 @@ inline void ExprUpdateSlot(ExprNode* node) {
   if (node->Code == OpNumber || node->Code == OpParameter) {
     slot.Size = 1;
   } else {
-    const bool unary = (node->Code >= OpAbs && node->Code <= OpTan) || node->Code == OpNegate;
+    const bool unary = ExprIsFunction(node->Code) || node->Code == OpNegate;
     slot.Size = 1 + (right != nullptr ? right->Size : 0) + (left != nullptr && !unary ? left->Size : 0);
   }
 }

@@ -22,7 +22,6 @@ constexpr double MapLimit = 0.99;
 // between the X and Y lines of a parametric legend.
 constexpr double LegendTextOffset = 0.35;
 constexpr double LegendLineGap = 0.06;
-constexpr double LegendX = -0.95;
 
 struct CurveStyle {
   int Color;
@@ -190,7 +189,7 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
                                                 : "";
     std::snprintf(label, sizeof label, "%s", source);
     DrawCurve(XTrees[d], YTrees[d], XTexts[d], YTexts[d], style.Color, Tmin, Tmax, *Xmin, *Xmax, *Ymax, LegendX,
-              -0.1 - 0.12 * d, Kind, label);
+              LegendY(d), Kind, label);
     ReportCurveError();
   }
 }

@@ -34,9 +34,8 @@ constexpr Module Modules[] = {
     {"web_main.cpp", "entry", Entry, 1},
     {"identity.", "entry", Entry, 1},
     // The machine, from the host front up to the hosts.
-    {"machine/host/host.", "host front", Machine, 1},
-    {"machine/host/png.", "host front", Machine, 1},
-    {"machine/host/stack.", "host front", Machine, 1},
+    {"machine/dos/ascii.", "ascii", Machine, 0},  // the character set, for everyone
+    {"machine/host/", "host front", Machine, 1},
     {"machine/dos/", "dos", Machine, 2},
     {"machine/bgi/", "bgi", Machine, 3},
     {"machine/console/", "console", Machine, 3},
@@ -49,7 +48,7 @@ constexpr Module Modules[] = {
 };
 
 // The modules of the machine the program may call: the emulated PC's own.
-constexpr const char* PcModules[] = {"dos", "bgi", "console", "mousedrv", "fpu"};
+constexpr const char* PcModules[] = {"ascii", "dos", "bgi", "console", "mousedrv", "fpu"};
 
 // The one call upwards: the way out closes the graphics and the mouse.
 struct Exception {

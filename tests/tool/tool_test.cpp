@@ -609,7 +609,8 @@ TEST(ToolCommandLine, Help) {
     ToolRun r = RunTool({arg});
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"print", "eval", "derive", "simplify", "LETTER=VALUE", "-p LETTER", "--param=LETTER",
-                             "--passes=PASSES", "--version", "standard input", "No derivative: ", "NUL"})
+                             "--passes=PASSES", "--version", "standard input", "No derivative: ", "NUL",
+                             "status 74"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(RunTool({"derive", "--help"}).status, 0);
@@ -758,7 +759,7 @@ TEST(HeadlessTool, VersionAndHelp) {
       << banner.err;
   const ToolRun help = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--script", "--png", "--version", "status 125", "status 2"})
+  for (const char* word : {"--script", "--png", "--version", "status 125", "status 2", "status 74"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
