@@ -20,13 +20,14 @@ usage() {
 
 # What each command needs: the plotter, and for the tests the test and
 # benchmark libraries, the peer the benchmarks compare with, the fuzzer's
-# compiler, and the tools the installation and package tests use.
+# compiler, the tools the installation and package tests use, and the virtual
+# display, input and clipboard tools of the window's tests.
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 case "$what" in
   web) exec bash scripts/web.sh build ;;  # installs what it needs itself
   run) ;;
   test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
-                   dpkg-dev lintian desktop-file-utils) ;;
+                   dpkg-dev lintian desktop-file-utils xvfb xdotool xclip) ;;
   *) usage ;;
 esac
 

@@ -16,6 +16,11 @@
 
 extern MenuEntry GetFunctionMenu[8];
 extern MenuEntry SetScaleMenu[10];
+constexpr int GetFunctionCount = 7;
+constexpr int SetScaleCount = 9;
+// The numbers of samples Set Scale accepts.
+constexpr double ScaleMinSamples = 2.0;
+constexpr double ScaleMaxSamples = 1000.0;
 
 void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                        char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,

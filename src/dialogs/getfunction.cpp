@@ -22,8 +22,6 @@ MenuEntry GetFunctionMenu[8] = {
 
 namespace {
 
-constexpr int GetFunctionCount = 7;
-
 enum GetFunctionRow {
   RowExplicit = 1,
   RowParametric = 2,

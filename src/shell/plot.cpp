@@ -194,4 +194,5 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
               -0.1 - 0.12 * d, Kind, label);
     ReportCurveError();
   }
+  ShellChanged();
 }

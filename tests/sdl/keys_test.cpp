@@ -138,32 +138,36 @@ TEST(WindowKeys, F12AsksForAScreenshotAndIsNoKey) {
   EXPECT_FALSE(Translate({held}).screenshot) << "a held F12 saves one picture, not one per repeat";
 }
 
-TEST(WindowKeys, PasteAndFullScreenKeysAreTheWindowsAndNoKeysOfThePc) {
+TEST(WindowKeys, PasteCopyAndFullScreenKeysAreTheWindowsAndNoKeysOfThePc) {
   struct Case {
     const char* name;
     SDL_Keycode sym;
     SDL_Scancode code;
     Uint16 mod;
-    bool paste, fullScreen;
+    bool paste, copy, fullScreen;
     std::vector<SdlPcKey> want;
   };
   const std::vector<Case> cases = {
-      {"Shift-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT, true, false, {}},
-      {"Ctrl-V", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL, true, false, {}},
-      {"Ctrl-Shift-V", SDLK_v, SDL_SCANCODE_V, KMOD_RCTRL | KMOD_LSHIFT, true, false, {}},
-      {"Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, true, {}},
-      {"right Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, false, true, {}},
-      {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, false, false, Ext(82)},
-      {"Ctrl-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL, false, false, Ext(82)},
-      {"Return", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, false, false, Chr(13)},
-      {"AltGr-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_MODE, false, false, Chr(13)},
-      {"Alt-V", SDLK_v, SDL_SCANCODE_V, KMOD_LALT, false, false, Ext(47)},
-      {"AltGr-V (Ctrl and Alt)", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_RALT, false, false, {}},
-      {"v", SDLK_v, SDL_SCANCODE_V, 0, false, false, {}},  // its text follows
+      {"Shift-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT, true, false, false, {}},
+      {"Ctrl-V", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL, true, false, false, {}},
+      {"Ctrl-Shift-V", SDLK_v, SDL_SCANCODE_V, KMOD_RCTRL | KMOD_LSHIFT, true, false, false, {}},
+      {"Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, false, true, {}},
+      {"right Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, false, false, true, {}},
+      {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, false, false, false, Ext(82)},
+      {"Ctrl-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL, false, true, false, {}},
+      {"right Ctrl-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_RCTRL, false, true, false, {}},
+      {"Ctrl-Shift-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL | KMOD_LSHIFT, false, false, false, Ext(82)},
+      {"Ctrl-Alt-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL | KMOD_LALT, false, false, false, Ext(82)},
+      {"Return", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, false, false, false, Chr(13)},
+      {"AltGr-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_MODE, false, false, false, Chr(13)},
+      {"Alt-V", SDLK_v, SDL_SCANCODE_V, KMOD_LALT, false, false, false, Ext(47)},
+      {"AltGr-V (Ctrl and Alt)", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_RALT, false, false, false, {}},
+      {"v", SDLK_v, SDL_SCANCODE_V, 0, false, false, false, {}},  // its text follows
   };
   for (const Case& c : cases) {
     const SdlKeyInput in = Translate({KeyDown(c.sym, c.code, c.mod)});
     EXPECT_EQ(in.paste, c.paste) << c.name;
+    EXPECT_EQ(in.copy, c.copy) << c.name;
     EXPECT_EQ(in.fullScreen, c.fullScreen) << c.name;
     EXPECT_EQ(in.keys, c.want) << c.name;
   }

@@ -68,6 +68,11 @@ bool PasteKey(SDL_Keycode key, Uint16 mod) {
   return key == SDLK_v && (mod & KMOD_CTRL) != 0;
 }
 
+// Ctrl-Insert, the copy key beside Shift-Insert.
+bool CopyKey(SDL_Keycode key, Uint16 mod) {
+  return key == SDLK_INSERT && (mod & KMOD_CTRL) != 0 && (mod & (KMOD_SHIFT | KMOD_ALT | KMOD_MODE | KMOD_GUI)) == 0;
+}
+
 void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
   state.swallowText = false;
   const SDL_Scancode code = e.keysym.scancode;
@@ -94,6 +99,10 @@ void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
   }
   if (PasteKey(key, mod)) {
     out.paste = e.repeat == 0;
+    return;
+  }
+  if (CopyKey(key, mod)) {
+    out.copy = e.repeat == 0;
     return;
   }
   if (key == SDLK_RETURN && AltHeld(mod)) {  // the window's, never the program's

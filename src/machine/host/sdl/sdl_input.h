@@ -32,6 +32,7 @@ struct SdlKeyInput {
   bool screenshot = false;  // F12
   bool fullScreen = false;  // Alt-Return: full screen, or back to the window
   bool paste = false;       // Shift-Insert, Ctrl-V: type the clipboard's text
+  bool copy = false;        // Ctrl-Insert: put the host's text to copy on the clipboard
 };
 
 // Adds to `out` what a keyboard event (key down, key up, text input) gives; other

@@ -33,6 +33,12 @@ EM_JS(void, WebShowPicture, (const std::uint8_t* rgba, int width, int height, in
 EM_JS(void, WebTone, (int hz), { Module.LumaHost.tone(hz); });
 EM_JS(void, WebPointerSet, (double fx, double fy), { Module.LumaHost.pointerSet(fx, fy); });
 EM_JS(void, WebEnded, (int status), { Module.LumaHost.ended(status); });
+EM_JS(int, WebAddressLength, (), { return lengthBytesUTF8(Module.LumaHost.address()); });
+EM_JS(void, WebCopyAddress, (char* out, int size), { stringToUTF8(Module.LumaHost.address(), out, size); });
+EM_JS(void, WebSetAddress, (const char* fragment), { Module.LumaHost.setAddress(UTF8ToString(fragment)); });
+EM_JS(void, WebSetCopyText, (const char* text), { Module.LumaHost.setCopyText(UTF8ToString(text)); });
+EM_JS(void, WebHandOverKey, (int ascii, int scan), { Module.LumaHost.handOver([[ascii, scan]]); });
+EM_JS(void, WebNotice, (const char* text), { Module.LumaHost.notice(UTF8ToString(text)); });
 
 namespace {
 
@@ -109,7 +115,17 @@ bool Deliver(bool handedOver, Motion& motion) {
   }
 }
 
+void (*FirstWait)() = nullptr;
+bool Waited = false;  // the program has waited for input once
+
 void Pump(bool idle) {
+  // Until the program first waits, the user's input waits too: the keys the
+  // page hands over then come first.
+  if (!Waited) {
+    if (!idle) return;
+    Waited = true;
+    if (FirstWait != nullptr) FirstWait();
+  }
   Motion motion;
   if (WebHandedOverLeft() > 0) {
     // The page's keys first, one each time the program waits.
@@ -145,6 +161,22 @@ const HostBackend Backend{"web", OpenScreen, CloseScreen, Present, Pump, WebTone
 
 }  // namespace
 
-void WebHostStart() {
+void WebHostStart(void (*firstWait)()) {
+  FirstWait = firstWait;
   MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
 }
+
+std::string WebHostAddress() {
+  std::string fragment(static_cast<std::size_t>(WebAddressLength()) + 1, '\0');
+  WebCopyAddress(fragment.data(), static_cast<int>(fragment.size()));
+  fragment.resize(std::strlen(fragment.c_str()));
+  return fragment;
+}
+
+void WebHostSetAddress(const std::string& fragment) { WebSetAddress(fragment.c_str()); }
+
+void WebHostSetCopyText(const std::string& text) { WebSetCopyText(text.c_str()); }
+
+void WebHostHandOver(std::uint8_t ascii, std::uint8_t scan) { WebHandOverKey(ascii, scan); }
+
+void WebHostNotice(const std::string& text) { WebNotice(text.c_str()); }

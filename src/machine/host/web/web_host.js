@@ -6,6 +6,9 @@
 // with Module.LumaHost.handOver([[character, scan], ...]) before the user's first
 // (Module.LumaHost.typedKeys(text, most) gives those of a text), and is told of
 // the end through Module.onLumaplotEnd(status). A paste types the clipboard's text.
+// The program's services: the address is the page's own (its part after '#'),
+// set in place in the history; the text to copy and a notice for the user go to
+// Module.onLumaplotCopyText(text) and Module.onLumaplotNotice(text).
 (function () {
   'use strict';
   var Ext = {Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
@@ -184,6 +187,23 @@
         link.remove();
         setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
       }, 'image/png');
+    },
+
+    // The page's address after '#', and set in place (the history keeps one entry, nothing reloads).
+    address: function () {
+      return location.hash.replace(/^#/, '');
+    },
+    setAddress: function (fragment) {
+      var url = location.pathname + location.search + (fragment ? '#' + fragment : '');
+      if (url !== location.pathname + location.search + location.hash) history.replaceState(history.state, '', url);
+    },
+    copyText: '',
+    setCopyText: function (text) {
+      host.copyText = text;
+      if (Module.onLumaplotCopyText) Module.onLumaplotCopyText(text);
+    },
+    notice: function (text) {
+      if (Module.onLumaplotNotice) Module.onLumaplotNotice(text);
     },
 
     ended: function (status) {
