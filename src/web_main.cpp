@@ -1,6 +1,7 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
 #include <vector>
 
+#include "machine/host/keys.h"
 #include "machine/host/web/web_host.h"
 #include "shell/lumaplot.h"
 #include "shell/share.h"
@@ -20,7 +21,10 @@ void OpenLink() {
   std::vector<ShareKey> keys;
   const std::string refused = ShareLinkKeys(WebHostAddress(), keys);
   if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
-  for (const ShareKey& k : keys) WebHostHandOver(k.ascii, k.scan);
+  for (const ShareKey& k : keys) {
+    const HostPcKey key = k.ascii != 0 ? HostCharKey(k.ascii) : HostPcKey{0, k.scan};  // as a keyboard gives it
+    WebHostHandOver(key.ascii, key.scan);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Scale, and the prompt line they share.
 //
 // Offers: GetFunctionDialog, EnterFunction, ReadFunctionText, PromptLine,
-// ReadNumberText, IntervalIsValid, MinimumCanBeExceeded, FormatNumberText,
+// UsesOtherParam, ReadNumberText, IntervalIsValid, MinimumCanBeExceeded, FormatNumberText,
 // UpdateDerivatives, SetScaleDialog,
 // FormatScaleMenu, GetFunctionMenu, SetScaleMenu.
 #pragma once
@@ -28,6 +28,9 @@ void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][
 
 void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                    char YTexts[4][FunctionTextSize], double* minimum, double* maximum);
+
+// True when the tree uses a parameter other than `allowed` (an entry refuses it).
+bool UsesOtherParam(const ExprNode* tree, int allowed);
 
 // Never null: asks again until the text parses and uses only the allowed parameter.
 ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, const char* defaultText, int allowed);

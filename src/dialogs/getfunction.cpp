@@ -6,8 +6,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/layout.h"
-#include "dialogs/messages.h"
-#include "expr/expr_owned.h"
+#include "expr/expr_messages.h"
 #include "gui/help.h"
 #include "gui/screen.h"
 #include "gui/text.h"
@@ -42,12 +41,6 @@ void ClearTextTail(char* text, std::size_t capacity) {
   for (std::size_t i = strnlen(text, capacity); i < end; ++i) text[i] = '\0';
 }
 
-bool UsesOtherParam(const ExprNode* tree, int allowed) {
-  for (int n = 0; n < 26; ++n)
-    if (n != allowed && ExprUsesParam(tree, n)) return true;
-  return false;
-}
-
 // The function's own text becomes the printed form of its tree; when that
 // does not fit, the text as typed stays (it reads as the same tree).
 void PrintFunctionText(const ExprNode* tree, char* text) {
@@ -71,6 +64,12 @@ void ShowMathFault() {
 }
 
 }  // namespace
+
+bool UsesOtherParam(const ExprNode* tree, int allowed) {
+  for (int n = 0; n < 26; ++n)
+    if (n != allowed && ExprUsesParam(tree, n)) return true;
+  return false;
+}
 
 void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                        char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,

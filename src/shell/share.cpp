@@ -8,11 +8,10 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/messages.h"
+#include "expr/expr_messages.h"
 #include "gui/menu.h"
 #include "gui/screen.h"
 #include "machine/console/console.h"
@@ -155,10 +154,9 @@ std::string CheckedText(const Parts& parts, std::string_view name, const char* l
   if (text.empty()) text = defaultText;
   std::string parsed = text;
   ExprTakeParseError();
-  const std::unique_ptr<ExprNode, void (*)(ExprNode*)> tree(ExprParse(parsed.data()), ExprFree);
+  const ExprTree tree = ExprOwn(ExprParse(parsed.data()));
   if (!tree) throw LinkError{std::string(label) + ": " + ParseErrorMessage(ExprTakeParseError())};
-  for (int n = 0; n < 26; ++n)
-    if (n != allowed && ExprUsesParam(tree.get(), n)) throw LinkError{std::string(label) + ": Invalid Parameters"};
+  if (UsesOtherParam(tree.get(), allowed)) throw LinkError{std::string(label) + ": Invalid Parameters"};
   return text;
 }
 

@@ -2,7 +2,7 @@
 # The window program on a virtual display: it opens its window, ends on Alt-Q
 # with status 0, and (in a sanitizer build) reports no leak of ours.
 #   window_exit_test.sh LUMAPLOT SUPPRESSIONS
-# Status 77 (skipped) where Xvfb or xdotool is missing.
+# Fails where Xvfb or xdotool is missing (ctest -LE window leaves it out).
 set -uo pipefail
 program=$1
 suppressions=$2

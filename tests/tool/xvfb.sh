@@ -1,12 +1,19 @@
 # A virtual display for the window's tests (sourced): Xvfb on a free display,
 # and the window program's window found on it.
 #
-#   need_tools TOOL...      status 77 (skipped) when one is missing
+#   need_tools TOOL...      fails when one is missing
 #   start_display           a work directory $work made, Xvfb started on a free
 #                           display, DISPLAY set; at the exit the program
 #                           $lumaplot (when set) is ended, the server too, and
 #                           the directory removed
 #   find_window             the visible window named Lumaplot, or nothing after 20 s
+
+need_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 ||
+      { echo "FAIL: $tool is not installed (Debian: xvfb xdotool xclip; ctest -LE window leaves this suite out)"; exit 1; }
+  done
+}
 
 work=
 xvfb=
