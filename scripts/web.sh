@@ -70,7 +70,7 @@ case "$what" in
     build
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) ||
       fail "the npm package playwright-core cannot be installed here."
-    (cd tests/web && node --test --test-reporter=spec browser_test.mjs)
+    (cd tests/web && node --test --test-reporter=spec browser_test.mjs input_test.mjs)
     ;;
   *)
     echo "usage: scripts/web.sh build|serve|test" >&2

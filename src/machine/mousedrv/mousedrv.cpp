@@ -9,6 +9,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/host/host.h"
+#include "machine/host/keys.h"
 
 namespace {
 
@@ -70,10 +71,9 @@ int MapFraction(double f, int lo, int hi) {
   return lo + static_cast<int>(std::lround(f * span));
 }
 
-// The inverse of MapFraction: where v lies between the limits, 0..1.
-double Fraction(int v, int lo, int hi) {
-  return hi > lo ? (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo) : 0.0;
-}
+// The inverse of MapFraction: where v lies between the limits, 0..1, as a
+// host gives a pixel's place among the picture's pixels.
+double Fraction(int v, int lo, int hi) { return HostPixelFraction(v - lo, hi - lo + 1); }
 
 // Runs the program's event routine: CDh n CBh raises interrupt n.
 void CallRoutine(std::uint16_t conditions) {

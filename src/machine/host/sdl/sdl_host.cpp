@@ -299,10 +299,10 @@ void Screenshot() {
 void Paste() {
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return;
-  SdlKeyInput typed;
-  SdlPastedKeys(text, typed);
+  std::vector<HostPcKey> typed;
+  HostTypedKeys(text, HostPasteLimit, typed);
   SDL_free(text);
-  for (const SdlPcKey& k : typed.keys) ConPushKey(k.ascii, k.scan);
+  for (const HostPcKey& k : typed) ConPushKey(k.ascii, k.scan);
 }
 
 // Leaving full screen, SDL keeps the full screen's size as the window's until the
@@ -322,9 +322,9 @@ void ToggleFullScreen() {
 }
 
 void Keys(const SDL_Event& event) {
-  SdlKeyInput in;
+  HostKeyResult in;
   SdlTranslateKeyboard(Keyboard, event, in);
-  for (const SdlPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
+  for (const HostPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
   if (in.screenshot) Screenshot();
   if (in.paste) Paste();
   if (in.fullScreen) ToggleFullScreen();
