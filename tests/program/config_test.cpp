@@ -116,7 +116,7 @@ TEST(ConfigFile, ValuesAreApplied) {
 }
 
 TEST(ConfigFile, ShippedFileHoldsTheDefaults) {
-  const std::filesystem::path shipped = std::filesystem::path(__FILE__).parent_path() / "../../data/lumaplot.CFG";
+  const std::filesystem::path shipped = std::filesystem::path(LUMAPLOT_SOURCE_DIR) / "data/lumaplot.CFG";
   std::ifstream in(shipped, std::ios::binary);
   ASSERT_TRUE(in) << shipped;
   std::ostringstream contents;

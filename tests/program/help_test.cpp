@@ -314,7 +314,7 @@ TEST(HelpView, OpenHelpFileGivesTheFileOrNothingAfterTheMessage) {
 // ---- the help file we ship
 
 std::filesystem::path ShippedHelpFile() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "Lumaplot.hlp";
+  return std::filesystem::path(LUMAPLOT_SOURCE_DIR) / "data" / "Lumaplot.hlp";
 }
 
 TEST(HelpFile, HasTheThreeSectionsEachEndedAndWrappingAtBlanks) {
