@@ -35,7 +35,7 @@ void DrawMessage(const char* message, int color) {
 
 // The line from the first character shown, and the cursor mark over the
 // cursor's character.
-void DrawLine(const char* shown, double x, double y, int offset, int cw, int color, int markColor) {
+void DrawEditLine(const char* shown, double x, double y, int offset, int cw, int color, int markColor) {
   SetDrawColor(color);
   WorldText(shown, x, y);
   SetDrawColor(markColor);
@@ -112,9 +112,9 @@ void LineEdit(double x, double y, char* text, std::size_t capacity, int color) {
   for (;;) {
     const std::size_t first = cursor > ScrollColumn ? cursor - ScrollLead : 0;
     const int offset = static_cast<int>(cursor - first);
-    DrawLine(text + first, x, y, offset, cw, color, MaxColor);
+    DrawEditLine(text + first, x, y, offset, cw, color, MaxColor);
     const int key = ReadEditKey();
-    DrawLine(text + first, x, y, offset, cw, 0, 0);
+    DrawEditLine(text + first, x, y, offset, cw, 0, 0);
 
     if (key >= 32 && key <= 126) {
       const char c = static_cast<char>(key);
