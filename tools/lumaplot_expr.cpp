@@ -8,6 +8,7 @@
 // 74 output lost (the reading stops there, and this status holds over the others).
 #include <getopt.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -74,14 +75,16 @@ const char* const HelpText =
     "\n"
     "Errors, on the standard error stream: a text that does not parse gives the\n"
     "plotter's message (\"Wrong syntax\", \"Undefined token\", ...) and status 2,\n"
-    "as does a text of more than 32768 characters (4096 for derive and simplify)\n"
-    "with \"Text too long\" and a line holding a NUL byte; a math library error or\n"
+    "as does a text of more than 32768 characters (4096 for derive and simplify;\n"
+    "fewer where the machine gives a smaller stack, ulimit -s and -v) with \"Text\n"
+    "too long\" and a line holding a NUL byte; a math library error or\n"
     "floating-point fault gives \"Math Error: \" and its message (\"DOMAIN err,\n"
     "func. sqrt\", \"numeric overflow\", ...) and status 3. A wrong command line\n"
     "gives status 1. The status of the first failure is the exit status; 0 when\n"
     "every text was answered. Output that cannot be written (a full disk, a closed\n"
     "standard output, a pipe whose reader has gone) is told on the standard error\n"
-    "stream, ends the reading of standard input and gives status 74, over any other.\n";
+    "stream, ends the reading of standard input and gives status 74, over any other.\n"
+    "Status 71: the machine cannot give even the least stack the engine needs.\n";
 
 enum ToolCommand { CmdPrint, CmdEval, CmdDerive, CmdSimplify };
 
@@ -139,6 +142,12 @@ std::string ToolPrintTree(const ExprNode* tree) {
 // first leaves room to read back long derivatives.
 constexpr std::size_t ToolMaxText = 32768;
 constexpr std::size_t ToolMaxRebuildText = 4096;  // derive, simplify
+// The stack the walks take per character of a text, about twice what a plain
+// build was measured to take (print 74 bytes, derive 96, simplify 80), so that
+// on a smaller stack than HostRunOnStack asks for the limits shrink to what fits.
+constexpr std::size_t ToolStackPerChar = 160 * HostFrameScale;
+constexpr std::size_t ToolRebuildStackPerChar = 200 * HostFrameScale;  // derive, simplify
+constexpr std::size_t ToolLeastStack = (std::size_t{64} << 10) * HostFrameScale;
 
 std::string ToolTooLong(std::size_t maxLength) {
   return "Text too long (more than " + std::to_string(maxLength) + " characters)";
@@ -164,7 +173,8 @@ std::size_t ToolLineCount(const ToolOptions& options) { return options.command =
 
 std::size_t ToolMaxTextOf(const ToolOptions& options) {
   const bool rebuilds = options.command == CmdDerive || options.command == CmdSimplify;
-  return rebuilds ? ToolMaxRebuildText : ToolMaxText;
+  const std::size_t fits = HostStackRoom() / (rebuilds ? ToolRebuildStackPerChar : ToolStackPerChar);
+  return std::min(rebuilds ? ToolMaxRebuildText : ToolMaxText, fits);
 }
 
 // The lines written and flushed; ToolOutputLost when any output did not arrive.
@@ -434,6 +444,6 @@ int ToolMain(int argc, char** argv) {
 // size, so the text limits hold whatever stack the process was given.
 // Output lost anywhere, the help and the messages included, decides the status.
 int main(int argc, char** argv) {
-  const int status = HostRunOnStack(HostDefaultStackBytes, ToolMain, argc, argv);
+  const int status = HostRunOnStack(HostDefaultStackBytes, ToolLeastStack, ToolMain, argc, argv);
   return DosOutputKept() ? status : ToolOutputLost;
 }
