@@ -245,6 +245,11 @@ int MenuSelect() {
   }
 }
 
+void MenuRowPixel(int row, int* px, int* py) {
+  // Rows are counted down from the title, whatever the menu's length.
+  WorldToPixel(TextCentre, MenuTop - TitleHeight - (row - 0.5) * RowHeight, px, py);
+}
+
 bool ConfirmYesNo(const char* question) {
   ClearMenuWindow();
   std::snprintf(YesNoMenu[0].Text, sizeof YesNoMenu[0].Text, "%s", question != nullptr ? question : "");
