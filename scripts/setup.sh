@@ -30,7 +30,7 @@ usage() {
 # its name as their label (set_tests_properties ... LABELS name), so leaving it
 # out leaves those tests out.
 suites=(
-  "window=xvfb xdotool"
+  "window=xvfb xdotool xclip"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
   "fuzz=clang libclang-rt-dev"

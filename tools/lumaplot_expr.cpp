@@ -9,7 +9,6 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +21,7 @@
 
 #include "expr/expr.h"
 #include "expr/expr_messages.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 #include "machine/dos/dos.h"
 #include "machine/fpu/fpmath.h"
 #include "machine/host/stack.h"
@@ -36,6 +35,7 @@ enum ToolStatus {
   ToolMathFailed = 3,
   ToolOutputLost = DosOutputLost,
 };
+constexpr int ToolGoOn = -1;  // no status yet: the tool goes on
 
 const char* const HelpText =
     "Usage: lumaplot-expr print [TEXT]\n"
@@ -285,7 +285,7 @@ bool ToolLooksLikeLongOption(const char* arg) {
   if (std::strncmp(arg, "--", 2) != 0) return false;
   std::size_t letters = 0;
   const char* p = arg + 2;
-  for (; std::isalpha(static_cast<unsigned char>(*p)) || (*p == '-' && letters > 0); ++p) ++letters;
+  for (; AsciiIsLetter(*p) || (*p == '-' && letters > 0); ++p) ++letters;
   return letters >= 2 && (*p == '\0' || *p == '=');
 }
 
@@ -341,24 +341,20 @@ void ToolVersion() { std::printf("lumaplot-expr (Lumaplot) %s\n", LUMAPLOT_VERSI
 // Options come before and between the operands (TEXT, LETTER=VALUE), up to "--".
 // An argument that starts with "-" but is no option of the command is an operand:
 // a text such as -x or -1+x.
-int ToolMain(int argc, char** argv) {
-  if (argc < 2) return ToolUsageError("no command given");
-  const std::string command = argv[1];
-  if (command == "--help" || command == "-h") {
-    std::fputs(HelpText, stdout);
-    return ToolOk;
-  }
-  if (command == "--version") {
-    ToolVersion();
-    return ToolOk;
-  }
-  ToolOptions options;
-  if (command == "print") options.command = CmdPrint;
-  else if (command == "eval") options.command = CmdEval;
-  else if (command == "derive") options.command = CmdDerive;
-  else if (command == "simplify") options.command = CmdSimplify;
-  else return ToolUsageError("unknown command '" + command + "'");
+// The command the first argument names; false when it names none.
+bool ToolCommandNamed(const std::string& name, ToolCommand& command) {
+  if (name == "print") command = CmdPrint;
+  else if (name == "eval") command = CmdEval;
+  else if (name == "derive") command = CmdDerive;
+  else if (name == "simplify") command = CmdSimplify;
+  else return false;
+  return true;
+}
 
+// The options of options.command from the arguments after the command, into
+// options, and its operands in their order. ToolGoOn, or the status to end with
+// (after --help, --version or a usage error).
+int ToolScanArguments(int argc, char** argv, ToolOptions& options, std::vector<std::string>& operands) {
   enum { OptHelp = 'h', OptVersion = 'V', OptParam = 'p', OptPasses = 'n' };
   const option commonOptions[] = {{"help", no_argument, nullptr, OptHelp},
                                   {"version", no_argument, nullptr, OptVersion},
@@ -378,7 +374,6 @@ int ToolMain(int argc, char** argv) {
     shortOptions = "+:n:";
   }
 
-  std::vector<std::string> operands;
   opterr = 0;
   // Each scan runs over args[base + 1 ...], args[base] standing for the program's
   // name: first the command, then the operand last taken.
@@ -419,7 +414,12 @@ int ToolMain(int argc, char** argv) {
     operands.emplace_back(scan[at]);
     base += at;
   }
+  return ToolGoOn;
+}
 
+// The operands into options: eval's LETTER=VALUE assignments and the one TEXT.
+// ToolGoOn, or the status of a usage error.
+int ToolTakeOperands(const std::vector<std::string>& operands, ToolOptions& options) {
   for (const std::string& operand : operands) {
     const char* arg = operand.c_str();
     if (options.command == CmdEval && ToolLooksLikeAssignment(arg)) {
@@ -433,7 +433,25 @@ int ToolMain(int argc, char** argv) {
     options.haveText = true;
     options.text = operand;
   }
+  return ToolGoOn;
+}
 
+int ToolMain(int argc, char** argv) {
+  if (argc < 2) return ToolUsageError("no command given");
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(HelpText, stdout);
+    return ToolOk;
+  }
+  if (command == "--version") {
+    ToolVersion();
+    return ToolOk;
+  }
+  ToolOptions options;
+  if (!ToolCommandNamed(command, options.command)) return ToolUsageError("unknown command '" + command + "'");
+  std::vector<std::string> operands;
+  if (const int status = ToolScanArguments(argc, argv, options, operands); status != ToolGoOn) return status;
+  if (const int status = ToolTakeOperands(operands, options); status != ToolGoOn) return status;
   if (options.haveText) return ToolAnswer(options, options.text, false);
   return ToolAnswerLines(options);
 }

@@ -87,9 +87,51 @@ std::string ReadScriptFile(const char* path) {
   return text;
 }
 
-int HeadlessToolMain(int argc, char** argv) {
-  HeadlessConfig config;
-  enum { OptScript = 1, OptScriptFile, OptPng, OptAdapter, OptNoMouse, OptDos, OptOccupy, OptNoDisplay, OptVersion };
+enum { OptScript = 1, OptScriptFile, OptPng, OptAdapter, OptNoMouse, OptDos, OptOccupy, OptNoDisplay, OptVersion };
+
+// One option of the machine or the run, with its value (optarg), into config;
+// a wrong one ends the run.
+void HeadlessApplyOption(int c, const std::string& name, HeadlessConfig& config) {
+  int n = 0;
+  switch (c) {
+    case OptScript:
+      config.script = optarg;
+      if (config.script.size() > MostScript) Fail("--script is longer than " + std::to_string(MostScript) + " bytes");
+      break;
+    case OptScriptFile:
+      config.script = ReadScriptFile(optarg);
+      break;
+    case OptPng:
+      config.pngPath = optarg;
+      break;
+    case OptAdapter:
+      if (!ReadNumber(optarg, n)) Fail("--adapter takes a number");
+      config.machine.adapter = n;
+      break;
+    case OptNoMouse:
+      config.machine.mouseDriver = false;
+      break;
+    case OptDos:
+      if (!ReadNumber(optarg, n) || n < 1) Fail("--dos takes a version number");
+      config.machine.dosMajor = n;
+      break;
+    case OptOccupy:
+      if (!ReadNumber(optarg, n) || n < 0 || n > 255) Fail("--occupy takes a vector number 0..255");
+      config.machine.occupiedVectors.push_back(n);
+      break;
+    case OptNoDisplay:
+      config.display = false;
+      break;
+    case ':':
+      Fail(name.substr(0, name.find('=')) + " needs a value");
+    default:
+      Fail("unknown option " + name);
+  }
+}
+
+// The options into config, up to "--" and the program's own arguments (from
+// optind on). True when the run ends here: --help or --version answered.
+bool HeadlessReadOptions(int argc, char** argv, HeadlessConfig& config) {
   const option options[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, OptVersion},
@@ -108,53 +150,25 @@ int HeadlessToolMain(int argc, char** argv) {
   int at = optind;
   // "+": the options end at the first other argument; ":": a missing value is told apart.
   while ((c = getopt_long(argc, argv, "+:h", options, nullptr)) != -1) {
-    const std::string name = argv[at];
-    int n = 0;
-    switch (c) {
-      case 'h':
-        std::fputs(Usage, stdout);
-        return 0;
-      case OptVersion:
-        std::printf("lumaplot-headless (Lumaplot) %s\n", LUMAPLOT_VERSION);
-        return 0;
-      case OptScript:
-        config.script = optarg;
-        if (config.script.size() > MostScript) Fail("--script is longer than " + std::to_string(MostScript) + " bytes");
-        break;
-      case OptScriptFile:
-        config.script = ReadScriptFile(optarg);
-        break;
-      case OptPng:
-        config.pngPath = optarg;
-        break;
-      case OptAdapter:
-        if (!ReadNumber(optarg, n)) Fail("--adapter takes a number");
-        config.machine.adapter = n;
-        break;
-      case OptNoMouse:
-        config.machine.mouseDriver = false;
-        break;
-      case OptDos:
-        if (!ReadNumber(optarg, n) || n < 1) Fail("--dos takes a version number");
-        config.machine.dosMajor = n;
-        break;
-      case OptOccupy:
-        if (!ReadNumber(optarg, n) || n < 0 || n > 255) Fail("--occupy takes a vector number 0..255");
-        config.machine.occupiedVectors.push_back(n);
-        break;
-      case OptNoDisplay:
-        config.display = false;
-        break;
-      case ':':
-        Fail(name.substr(0, name.find('=')) + " needs a value");
-      default:
-        Fail("unknown option " + name);
+    if (c == 'h') {
+      std::fputs(Usage, stdout);
+      return true;
     }
+    if (c == OptVersion) {
+      std::printf("lumaplot-headless (Lumaplot) %s\n", LUMAPLOT_VERSION);
+      return true;
+    }
+    HeadlessApplyOption(c, argv[at], config);
     at = optind;
   }
   // After "--", the program's own arguments; nothing else may follow the options.
   if (optind < argc && std::strcmp(argv[optind - 1], "--") != 0) Fail(std::string("unknown option ") + argv[optind]);
+  return false;
+}
 
+int HeadlessToolMain(int argc, char** argv) {
+  HeadlessConfig config;
+  if (HeadlessReadOptions(argc, argv, config)) return 0;
   std::vector<std::string> programArgs = {"lumaplot"};
   for (int i = optind; i < argc; ++i) programArgs.emplace_back(argv[i]);
   std::vector<char*> args;
