@@ -109,15 +109,19 @@ void ToolArmTrap() {
   FpSetFaultHandler(ToolFaultHandler);  // a delivery uninstalls it
 }
 
-// The printed form, whole however long.
+// The printed form, whole up to ToolMaxPrinted characters; a longer one (a
+// third derivative of a long product can run to billions) is cut there, and
+// ends in the printer's mark of a cut text.
+constexpr std::size_t ToolMaxPrinted = 1000000;
+
 std::string ToolPrintTree(const ExprNode* tree) {
   std::string text(256, '\0');
   std::size_t length = ExprPrint(tree, text.data(), text.size() + 1);
   if (length > text.size()) {
-    text.assign(length, '\0');
+    text.assign(length < ToolMaxPrinted ? length : ToolMaxPrinted, '\0');
     ExprPrint(tree, text.data(), text.size() + 1);
   }
-  text.resize(length);
+  text.resize(std::strlen(text.c_str()));
   return text;
 }
 
