@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/host/icon.h"
+#include "identity.h"
 #include "machine/host/png.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: lumaplot-icon FILE SCALE   (SCALE 1..%ld)\n", MostScale);
     return 2;
   }
-  const HostScreen icon = HostIcon();
+  const HostScreen icon = LumaplotIcon();
   const int side = icon.width * static_cast<int>(scale);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
   for (int y = 0; y < side; ++y)

@@ -52,6 +52,9 @@ enum ExprOp : std::int16_t {
   OpEnd = 61,
 };
 
+// The twelve functions, OpAbs .. OpTan: one operand, in Right.
+constexpr bool ExprIsFunction(int code) { return code >= OpAbs && code <= OpTan; }
+
 constexpr std::int16_t OperandMark = 1000;
 
 enum ParseErrorCode : std::int16_t {

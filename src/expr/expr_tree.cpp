@@ -81,8 +81,7 @@ ExprSlot* TakeSlot() {
   return &pool.Newest->Slots[pool.Carved++];
 }
 
-bool IsFunction(std::int16_t code) { return code >= OpAbs && code <= OpTan; }
-bool IsUnary(std::int16_t code) { return IsFunction(code) || code == OpNegate; }
+bool IsUnary(std::int16_t code) { return ExprIsFunction(code) || code == OpNegate; }
 bool IsLeafCode(std::int16_t code) { return code == OpNumber || code == OpParameter; }
 bool IsCommutative(std::int16_t code) { return code == OpPlus || code == OpMult || code == OpMin || code == OpMax; }
 // The codes whose nodes ExprEqual compares by their operands.
@@ -289,7 +288,7 @@ ExprTree ExprHold(const ExprNode* node) {
 }
 
 ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree right) {
-  if (IsFunction(code)) left.reset();
+  if (ExprIsFunction(code)) left.reset();
   if (!IsLeafCode(code)) value = 0.0;
   ExprCheck((left == nullptr || ExprIsShared(left.get())) && (right == nullptr || ExprIsShared(right.get())));
   NodeTable& table = Table();
@@ -312,7 +311,7 @@ ExprTree ExprShareTree(const ExprNode* tree) {
   if (tree == nullptr) return nullptr;
   if (ExprIsShared(tree)) return ExprHold(tree);
   ExprTree right = ExprShareTree(tree->Right);
-  ExprTree left = IsFunction(tree->Code) ? nullptr : ExprShareTree(tree->Left);
+  ExprTree left = ExprIsFunction(tree->Code) ? nullptr : ExprShareTree(tree->Left);
   return ExprShare(tree->Code, tree->Value, std::move(left), std::move(right));
 }
 
@@ -374,7 +373,7 @@ ExprTree ExprCopyOwned(const ExprNode* tree) {
   if (tree == nullptr) return nullptr;
   if (ExprIsShared(tree)) return ExprHold(tree);
   ExprTree right = ExprCopyOwned(tree->Right);
-  ExprTree left = IsFunction(tree->Code) ? nullptr : ExprCopyOwned(tree->Left);
+  ExprTree left = ExprIsFunction(tree->Code) ? nullptr : ExprCopyOwned(tree->Left);
   return MakeNode(tree->Code, IsLeafCode(tree->Code) ? tree->Value : 0.0, std::move(left), std::move(right));
 }
 

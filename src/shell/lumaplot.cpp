@@ -16,6 +16,7 @@
 #include "matherr/report.h"
 #include "mouse/mouse.h"
 #include "shell/plot.h"
+#include "shell/share.h"
 #include "shell/build_time.h"  // generated: LUMAPLOT_BUILD_DATE, LUMAPLOT_BUILD_TIME
 #include "shell/shell.h"
 
@@ -113,7 +114,7 @@ void DrawDerivative(FunctionSet& f, int d) {
   if (f.Kind == KindParametric || f.Kind == KindExplicit)
     std::snprintf(label, sizeof label, "%s", ToggleLabels[d][f.Kind]);
   DrawCurve(f.XTrees[d], f.YTrees[d], f.XTexts[d], f.YTexts[d], CurveColors[d], f.Tmin, f.Tmax, f.Xmin, f.Xmax,
-            f.Ymax, -0.95, -0.1 - 0.12 * d, f.Kind, label);
+            f.Ymax, LegendX, LegendY(d), f.Kind, label);
   ReportCurveError();
 }
 
@@ -124,6 +125,7 @@ void ToggleDerivative(FunctionSet& f, int d) {
   } else {
     DrawDerivative(f, d);
     ShowCurve[d] = 1;
+    ShellChanged();
   }
 }
 
@@ -183,6 +185,7 @@ int LumaplotMain(int argc, char** argv) {
   }
   static FunctionSet function;
   FunctionSetInit(function);
+  ShareWatch(&function);
   SetMathTrap(TrapFatal);
   StartDirectory = DosGetCurrentDirectory();
   DosSetBreakHandler(ShellBreak);

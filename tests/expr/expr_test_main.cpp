@@ -17,5 +17,5 @@ int RunTests(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The tests run on a thread of their own: a death test starts afresh.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  return HostRunOnStack(HostDefaultStackBytes, RunTests, argc, argv);
+  return HostRunOnStack(HostDefaultStackBytes, HostDefaultStackBytes / 4, RunTests, argc, argv);
 }

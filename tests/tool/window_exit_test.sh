@@ -2,31 +2,14 @@
 # The window program on a virtual display: it opens its window, ends on Alt-Q
 # with status 0, and (in a sanitizer build) reports no leak of ours.
 #   window_exit_test.sh LUMAPLOT SUPPRESSIONS
-# Status 77 (skipped) where Xvfb or xdotool is missing.
+# Fails where Xvfb or xdotool is missing (ctest -LE window leaves it out).
 set -uo pipefail
 program=$1
 suppressions=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/xvfb.sh"
+need_tools Xvfb xdotool
 
-work=$(mktemp -d)
-xvfb=
-lumaplot=
-cleanup() {
-  [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null
-  # Waited for, so that no server outlives the test.
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display: Xvfb writes the number it took.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+start_display
 
 cd "$work"
 printf 'NumOfSamples 100\n' >lumaplot.CFG
@@ -35,12 +18,7 @@ LSAN_OPTIONS="suppressions=$suppressions:${LSAN_OPTIONS:-}" \
 SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
 lumaplot=$!
 
-window=
-for _ in $(seq 400); do
-  window=$(xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
+window=$(find_window)
 [ -n "$window" ] || { echo "no window"; cat err.txt; exit 1; }
 # Alt-Q ends the program from the main menu; it is pressed again while the
 # program is still starting (a sanitizer build starts slowly).

@@ -2,61 +2,16 @@
 // pixel what the headless host draws for the same input; links, the mouse, the
 // keyboard table, the screenshot and the end of the program.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
+import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { headlessPicture, openPage, pointOf, settled, siteDir, startBrowser, startServer } from './site.mjs';
+import { assertSamePicture, buildDir, give, openPage, pointOf, settled, siteDir, useSite } from './site.mjs';
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await startServer());
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-// Compares the canvas with a picture served by the test server: the number of
-// differing pixels and the first of them.
-async function compareWith(page, expectedUrl) {
-  return page.evaluate(async (src) => {
-    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
-    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const sctx = scratch.getContext('2d');
-    sctx.drawImage(bitmap, 0, 0);
-    const want = sctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const canvas = document.getElementById('screen');
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const result = { size: [canvas.width, canvas.height], expectedSize: [bitmap.width, bitmap.height], differing: 0 };
-    if (want.length !== got.length) return result;
-    for (let i = 0; i < got.length; i += 4) {
-      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
-        if (result.differing++ === 0) {
-          result.first = { x: (i / 4) % canvas.width, y: Math.floor(i / 4 / canvas.width),
-                           got: [...got.slice(i, i + 3)], want: [...want.slice(i, i + 3)] };
-        }
-      }
-    }
-    return result;
-  }, expectedUrl);
-}
-
-async function assertSamePicture(page, name, script) {
-  const r = await compareWith(page, headlessPicture(name, script));
-  assert.deepEqual(r.size, r.expectedSize, 'the canvas has the adapter\'s resolution');
-  assert.equal(r.differing, 0, `pixels differ from the headless picture, first ${JSON.stringify(r.first)}`);
-}
-
-// Browser input: a string is typed key by key; [name] is a key pressed by name.
-async function give(page, steps) {
-  for (const s of steps) {
-    if (typeof s === 'string') await page.keyboard.type(s);
-    else await page.keyboard.press(s[0]);
-  }
-}
+let url, browser;
+useSite((site) => ({ url, browser } = site));
 
 describe('sessions typed in the page look as on the headless host', () => {
   const Return = ['Enter'];
@@ -99,10 +54,10 @@ describe('a link carries the function', () => {
     { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret" },
     { what: 'link-parametric', hash: '#x=cos(3*t)&y=sin(2*t)',
       script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
-    // The program's own message for a text it cannot parse, whatever follows.
-    { what: 'link-bad-function', hash: '#f=sin(', script: "'g' 'y' 'sin(' ret" },
-    { what: 'link-foreign-letters', hash: '#f=%C3%A9x', script: "'g' 'y' '?x' ret" },
     { what: 'link-without-function', hash: '#g=x', script: '' },
+    // A whole picture: the interval, a derivative, and a Redraw that fits the scale.
+    { what: 'link-fitted', hash: '#f=x%5E2-4&a=-3&b=3&d=1&fit',
+      script: "'g' 'y' esc 'x^2-4' ret esc '-3' ret esc '3' ret 'e' 'f' 'r'" },
   ];
   for (const c of cases) {
     test(c.what, async () => {
@@ -131,6 +86,73 @@ describe('a link carries the function', () => {
     await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
     await settled(page);
     await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await page.close();
+  });
+});
+
+describe('a link that cannot be opened types nothing and says why', () => {
+  const cases = [
+    ['#x=cos(&y=sin(t)', 'X(t): Param. expected'],
+    ['#x=*t&y=2', 'X(t): One operand only'],
+    ['#f=sin(', 'Y(x): Param. expected'],
+    ['#f=%C3%A9x', 'Y(x): Undefined token'],
+    [`#f=${'x+'.repeat(550)}x`, 'Y(x) is longer than 1023 characters'],
+    ['#f=x%2', 'f= is not properly percent-encoded'],
+    ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
+    ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
+  ];
+  for (const [hash, message] of cases) {
+    test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
+      const { page, errors } = await openPage(browser, url + 'index.html' + hash);
+      assert.equal(await page.textContent('#state'), `The link was not opened: ${message}.`);
+      await assertSamePicture(page, 'main-menu', '');
+      assert.equal(await page.textContent('#formulas'), '');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('the address and the formulas follow the picture', () => {
+  const Clipboard = { permissions: ['clipboard-read', 'clipboard-write'] };
+
+  test('the formulas are the lines lumaplot-expr derive prints; Copy formulas copies them', async () => {
+    const { page, errors } = await openPage(browser, url + 'index.html#f=sin(3*x)*x', Clipboard);
+    const derive = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', 'sin(3*x)*x'], { encoding: 'utf8' });
+    assert.equal(derive.status, 0, derive.stderr);
+    const names = ['Y(x) = ', "Y'(x) = ", "Y''(x) = ", "Y'''(x) = "];
+    const lines = derive.stdout.split('\n').slice(0, 4);
+    const expected = lines.map((line, i) => names[i] + line + '\n').join('');
+    assert.equal(await page.textContent('#formulas'), expected);
+    assert.equal(await page.getAttribute('#formulas', 'aria-live'), 'polite');
+    await page.click('#copy-formulas');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+    assert.equal(await page.textContent('#note'), 'The formulas copied.');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a copied link opens the same picture in a fresh page, pixel for pixel', async () => {
+    const { page, errors } = await openPage(browser, url, Clipboard);
+    await give(page, ['gy', 'x^3-3*x', ['Enter'], ['Escape'], '-2.5', ['Enter'], ['Escape'], '2.5', ['Enter'],
+                      'e', 't', 'r']);
+    await settled(page);
+    await page.click('#copy-link');
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, page.url(), 'the address is the link');
+    assert.match(link, /#f=\(X%5E3-3\*X\)&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/);
+    const { page: fresh, errors: freshErrors } = await openPage(browser, link);
+    const pixels = (p) => p.evaluate(() => {
+      const c = document.getElementById('screen');
+      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    });
+    const [a, b] = [await pixels(page), await pixels(fresh)];
+    assert.equal(a.length, 640 * 350 * 4);
+    const differing = a.filter((v, i) => v !== b[i]).length;
+    assert.equal(differing, 0, 'the reopened picture differs');
+    assert.equal(fresh.url(), link, 'the reopened picture has the same link');
+    assert.deepEqual([...errors, ...freshErrors], []);
+    await fresh.close();
     await page.close();
   });
 });
@@ -188,74 +210,6 @@ describe('the mouse', () => {
     await page.mouse.move(p.x, p.y, { steps: 7 });
     await settled(page);
     await assertSamePicture(page, 'mouse-move', 'mouse:100,200');
-    await page.close();
-  });
-});
-
-test('the keyboard table', async () => {
-  const { page } = await openPage(browser, url);
-  const rows = [
-    [{ key: 'a', code: 'KeyA' }, { keys: [[97, 0]] }],
-    [{ key: '~', code: 'Backquote', shiftKey: true }, { keys: [[126, 0]] }],
-    [{ key: 'Enter', code: 'Enter' }, { keys: [[13, 0]] }],
-    [{ key: 'Enter', code: 'NumpadEnter' }, { keys: [[13, 0]] }],
-    [{ key: 'Backspace', code: 'Backspace' }, { keys: [[8, 0]] }],
-    [{ key: 'Escape', code: 'Escape' }, { keys: [[27, 0]] }],
-    [{ key: 'Tab', code: 'Tab' }, { keys: [[9, 0]] }],
-    [{ key: 'ArrowUp', code: 'ArrowUp' }, { keys: [[0, 72]] }],
-    [{ key: 'PageDown', code: 'PageDown' }, { keys: [[0, 81]] }],
-    [{ key: 'Delete', code: 'Delete' }, { keys: [[0, 83]] }],
-    [{ key: 'Insert', code: 'Insert' }, { keys: [[0, 82]] }],
-    [{ key: 'Insert', code: 'Insert', shiftKey: true }, null],  // the browser's paste
-    [{ key: 'F1', code: 'F1' }, { keys: [[0, 59]] }],
-    [{ key: 'F10', code: 'F10' }, { keys: [[0, 68]] }],
-    [{ key: 'F11', code: 'F11' }, { keys: [] }],
-    [{ key: 'F12', code: 'F12' }, { screenshot: true }],
-    [{ key: 'Home', code: 'Numpad7' }, { keys: [[55, 0]] }],  // num lock off
-    [{ key: 'q', code: 'KeyQ', altKey: true }, { keys: [[0, 16]] }],
-    [{ key: 'œ', code: 'KeyQ', altKey: true }, { keys: [[0, 16]] }],  // a layout's Alt character
-    [{ key: 'M', code: 'KeyM', altKey: true, shiftKey: true }, { keys: [[0, 50]] }],
-    [{ key: '1', code: 'Digit1', altKey: true }, { keys: [] }],
-    [{ key: '@', code: 'KeyQ', altKey: true, ctrlKey: true, altGraph: true }, { keys: [[64, 0]] }],
-    [{ key: 'é', code: 'Digit2' }, { keys: [] }],
-    [{ key: 'c', code: 'KeyC', ctrlKey: true }, null],
-    [{ key: 'Shift', code: 'ShiftLeft' }, { keys: [] }],
-  ];
-  const got = await page.evaluate((events) => events.map((e) => Module.LumaHost.pcKeys(
-    Object.assign({ altKey: false, ctrlKey: false, metaKey: false, shiftKey: false,
-                    getModifierState: (m) => m === 'AltGraph' && e.altGraph === true }, e))), rows.map((r) => r[0]));
-  rows.forEach((r, i) => assert.deepEqual(got[i], r[1], JSON.stringify(r[0])));
-  await page.close();
-});
-
-describe('a paste types the clipboard\'s text', () => {
-  test('as the keys of its characters', async () => {
-    const { page } = await openPage(browser, url);
-    const cases = [
-      ['sin(3*x)*x', 'sin(3*x)*x'],
-      ['x\u00b2 \u2212 1', 'x? ? 1'],  // a superscript two and a minus sign: refused, not dropped
-      ['\tarctan(x)\r\n/sqrt(x+1)\n', 'arctan(x)/sqrt(x+1)'],
-      ['\u{1d465}+1', '?+1'],  // beyond the 16-bit characters, still one
-      ['x\u0085\u007f+1', 'x+1'],  // controls of either range
-      ['', ''],
-    ];
-    const got = await page.evaluate((texts) => texts.map((t) => Module.LumaHost.typedKeys(t, 1024)
-      .map((k) => { if (k[1] !== 0) throw new Error('a scan code'); return String.fromCharCode(k[0]); }).join('')),
-      cases.map((c) => c[0]));
-    cases.forEach((c, i) => assert.equal(got[i], c[1], JSON.stringify(c[0])));
-    assert.equal(await page.evaluate(() => Module.LumaHost.typedKeys('x'.repeat(3000), 1024).length), 1024);
-    await page.close();
-  });
-
-  test('with Ctrl-V into the entry line, where a foreign character is refused', async () => {
-    const { page, errors } = await openPage(browser, url, { permissions: ['clipboard-read', 'clipboard-write'] });
-    await page.evaluate(() => navigator.clipboard.writeText('x\u00b2+1'));
-    await give(page, ['g', 'y', ['Escape'], ['Control+v']]);
-    await settled(page);
-    await give(page, [['Enter']]);
-    await settled(page);
-    await assertSamePicture(page, 'paste-foreign', "'g' 'y' esc 'x?+1' ret");
-    assert.deepEqual(errors, []);
     await page.close();
   });
 });

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "machine/host/host.h"
@@ -67,6 +68,18 @@ std::string RunningExecutable() {
     if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
     if (buf.size() > (1u << 16)) return std::string();
     buf.resize(buf.size() * 2);
+  }
+}
+
+// Handles 0 to 2 closed at start are taken by the null device, read only.
+void HoldStandardHandles() {
+  for (int handle = 0; handle <= 2; ++handle) {
+    if (::fcntl(handle, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != handle) {
+      ::dup2(null, handle);
+      ::close(null);
+    }
   }
 }
 
@@ -243,6 +256,7 @@ void DosCheckBreak() {
 void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVectors, const std::string& programPath) {
   VersionMajor = major;
   VersionMinor = minor;
+  HoldStandardHandles();
   ProgramPath = programPath.empty() ? RunningExecutable() : programPath;
   Vectors.fill(DosVector{});
   static const std::uint8_t residentEntry[] = {0xEA, 0x00, 0x00, 0x00, 0xF0};  // JMP FAR F000:0000
@@ -253,9 +267,29 @@ void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVecto
   FarBlocks.clear();
 }
 
+bool DosOutputKept() {
+  static bool told = false;
+  bool kept = true;
+  for (std::FILE* stream : {stdout, stderr}) {
+    errno = 0;
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stream)) continue;
+    kept = false;
+    if (told) continue;
+    told = true;
+    std::fprintf(stderr, "Output lost: the %s could not be written%s%s\n",
+                 stream == stdout ? "standard output" : "standard error stream", error != 0 ? ": " : "",
+                 error != 0 ? std::strerror(error) : "");
+    std::fflush(stderr);
+  }
+  return kept;
+}
+
 void DosExit(int status) {
+  if (!DosOutputKept()) status = DosOutputLost;
   std::fflush(nullptr);
   Host().shutdown(status);
-  std::fflush(nullptr);
+  if (!DosOutputKept()) status = DosOutputLost;
   std::exit(status);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "machine/console/console.h"
+#include "machine/dos/ascii.h"
 
 // ---- decoding
 
@@ -19,8 +20,6 @@ namespace {
 constexpr unsigned char Esc = 27;
 // An unfinished sequence this long is no key of ours; it is dropped, not waited for.
 constexpr std::size_t LongestSequence = 16;
-
-std::uint8_t FunctionKey(int n) { return static_cast<std::uint8_t>(ScanF1 + n - 1); }
 
 // The scan code of a finished sequence: `final` its last byte, `param` the first
 // number in it (0 when none). 0 for a sequence that is no PC key.
@@ -32,10 +31,10 @@ std::uint8_t SequenceScan(unsigned char final, int param) {
     case 'D': return ScanLeft;
     case 'H': return ScanHome;
     case 'F': return ScanEnd;
-    case 'P': return FunctionKey(1);
-    case 'Q': return FunctionKey(2);
-    case 'R': return FunctionKey(3);
-    case 'S': return FunctionKey(4);
+    case 'P': return HostFunctionScan(1);
+    case 'Q': return HostFunctionScan(2);
+    case 'R': return HostFunctionScan(3);
+    case 'S': return HostFunctionScan(4);
     case '~': break;
     default: return 0;
   }
@@ -48,26 +47,24 @@ std::uint8_t SequenceScan(unsigned char final, int param) {
     case 6: return ScanPgDn;
     default: break;
   }
-  if (param >= 11 && param <= 15) return FunctionKey(param - 10);  // F1..F5
-  if (param >= 17 && param <= 21) return FunctionKey(param - 11);  // F6..F10
+  if (param >= 11 && param <= 15) return HostFunctionScan(param - 10);  // F1..F5
+  if (param >= 17 && param <= 21) return HostFunctionScan(param - 11);  // F6..F10
   return 0;
 }
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-void PushExtended(std::vector<TermKey>& keys, std::uint8_t scan) {
-  if (scan != 0) keys.push_back(TermKey{0, scan});
+void PushExtended(std::vector<HostPcKey>& keys, std::uint8_t scan) {
+  if (scan != 0) keys.push_back(HostPcKey{0, scan});
 }
 
 // The length of the escape sequence at bytes[0] (an Esc), with its key added;
 // 0 when the bytes end inside it.
-std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vector<TermKey>& keys) {
+std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vector<HostPcKey>& keys) {
   if (count < 2) return 0;
   const unsigned char second = bytes[1];
   if (second == '[' && count >= 3 && bytes[2] == '[') {
     // The Linux console's F1..F5: Esc [ [ A..E.
     if (count < 4) return 0;
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') PushExtended(keys, FunctionKey(bytes[3] - 'A' + 1));
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') PushExtended(keys, HostFunctionScan(bytes[3] - 'A' + 1));
     return 4;
   }
   if (second == '[') {
@@ -90,12 +87,12 @@ std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vec
     PushExtended(keys, SequenceScan(bytes[2], 0));
     return 3;
   }
-  if (IsLetter(second)) {
-    keys.push_back(TermKey{0, ConLetterScan(static_cast<char>(second))});
+  if (AsciiIsLetter(second)) {
+    keys.push_back(HostPcKey{0, HostLetterScan(static_cast<char>(second))});
     return 2;
   }
   if (second == Esc || second < 0x20) {
-    keys.push_back(TermKey{Esc, 0});
+    keys.push_back(HostCharKey(Esc));
     return 1;
   }
   return 2;  // Alt with some other key: nothing on a PC keyboard we read
@@ -103,7 +100,7 @@ std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vec
 
 }  // namespace
 
-std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final, std::vector<TermKey>& keys) {
+std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final, std::vector<HostPcKey>& keys) {
   std::size_t i = 0;
   while (i < count) {
     const unsigned char c = bytes[i];
@@ -114,14 +111,14 @@ std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final
         continue;
       }
       if (!final) return i;
-      keys.push_back(TermKey{Esc, 0});  // a lone Esc, or the start of a sequence that never finished
+      keys.push_back(HostCharKey(Esc));  // a lone Esc, or the start of a sequence that never finished
       ++i;
       continue;
     }
     if (c == 127) {
-      keys.push_back(TermKey{8, 0});
+      keys.push_back(HostCharKey(8));
     } else if (c != 0 && c < 128) {
-      keys.push_back(TermKey{c, 0});
+      keys.push_back(HostCharKey(c));
     }
     ++i;
   }
@@ -160,7 +157,7 @@ void ApplyRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) Raw = 1;
 }
 
-// Started in the background (`lumaplot &`): reading or setting the terminal would stop us.
+// Started in the background (`program &`): reading or setting the terminal would stop us.
 bool InBackground() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground != -1 && foreground != getpgrp();
@@ -219,8 +216,8 @@ bool ReadInto(unsigned char* buffer, std::size_t capacity, std::size_t& count) {
   return n < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
-void Deliver(const std::vector<TermKey>& keys) {
-  for (const TermKey& k : keys) ConPushKey(k.ascii, k.scan);
+void Deliver(const std::vector<HostPcKey>& keys) {
+  for (const HostPcKey& k : keys) ConPushKey(k.ascii, k.scan);
 }
 
 }  // namespace
@@ -244,7 +241,7 @@ void TermPump(bool idle) {
   unsigned char buffer[256];
   std::size_t count = 0;
   bool open = ReadInto(buffer, sizeof buffer, count);
-  std::vector<TermKey> keys;
+  std::vector<HostPcKey> keys;
   std::size_t used = TermDecode(buffer, count, false, keys);
   if (used < count && open && WaitReadable(SequenceWaitMs)) {
     // The rest of a cut-off sequence is on its way: move the start to the front, read on.
