@@ -10,7 +10,7 @@
 #include "gui/screen.h"
 #include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 #include "machine/dos/dos.h"
 #include "mouse/mouse.h"
 #include "shell/shell.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 
 std::uint8_t HostLetterScan(char letter) {
   static constexpr const char* Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};

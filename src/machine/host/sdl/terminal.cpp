@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "machine/console/console.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 
 // ---- decoding
 
