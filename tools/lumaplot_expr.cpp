@@ -5,7 +5,8 @@
 //
 // Exit status: 0 every text answered, 1 a wrong command line, 2 a text that does
 // not parse, 3 a math library error or FPU fault (the first failure decides);
-// 74 output lost (the reading stops there, and this status holds over the others).
+// 71 not enough memory; 74 output lost (the reading stops there, and this
+// status holds over the others).
 #include <getopt.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ enum ToolStatus {
   ToolUsage = 1,
   ToolParseFailed = 2,
   ToolMathFailed = 3,
+  ToolNoMemory = HostNoMemory,
   ToolOutputLost = DosOutputLost,
 };
 constexpr int ToolGoOn = -1;  // no status yet: the tool goes on
@@ -84,7 +87,8 @@ const char* const HelpText =
     "every text was answered. Output that cannot be written (a full disk, a closed\n"
     "standard output, a pipe whose reader has gone) is told on the standard error\n"
     "stream, ends the reading of standard input and gives status 74, over any other.\n"
-    "Status 71: the machine cannot give even the least stack the engine needs.\n";
+    "Status 71: the machine cannot give the memory the engine needs: its least\n"
+    "stack, or the memory for a text (\"Not enough memory for the text\").\n";
 
 enum ToolCommand { CmdPrint, CmdEval, CmdDerive, CmdSimplify };
 
@@ -236,6 +240,9 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
   } catch (const ToolMathError& e) {
     ToolMessage("Math Error: " + e.message);
     status = ToolMathFailed;
+  } catch (const std::bad_alloc&) {  // the text's trees let go as the throw passed them
+    ToolMessage("Not enough memory for the text");
+    status = ToolNoMemory;
   }
   ToolWarnDivByZero();
   const bool deriveAnswered = options.command == CmdDerive && status == ToolMathFailed;
