@@ -33,11 +33,6 @@ void DrawMessage(const char* message, int color) {
   WorldText(PromptText, MessageX, PromptY);
 }
 
-// One key read whole: an extended key's scan code is taken with its 0.
-void DropKey() {
-  if (ConReadKey() == 0 && ConKeyWaiting()) ConReadKey();
-}
-
 // The line from the first character shown, and the cursor mark over the
 // cursor's character.
 void DrawLine(const char* shown, double x, double y, int offset, int cw, int color, int markColor) {
@@ -59,7 +54,7 @@ void PressReturn(const char* message) {
   bool answered = false;
   while (!answered) {
     if (ConKeyWaiting()) {
-      DropKey();
+      ShellWaitKey();
       answered = true;
     }
     if (mouse && MouseEventPending() != 0) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/screen.h"
 #include "matherr/matherr.h"
 #include "shell/shell.h"
 
@@ -32,9 +31,9 @@ const char* TakeMathError() {
 
 void ReportMathError() {
   if (trapMode == TrapRecover) throw MathTrapped{};
-  GraphicsClose();
-  std::fprintf(stderr, "Fatal Math Error - %s\n", mathErrorText != nullptr ? mathErrorText : "unknown error");
-  ExitProgram(1);
+  const std::string line =
+      std::string("Fatal Math Error - ") + (mathErrorText != nullptr ? mathErrorText : "unknown error") + "\n";
+  ExitWithMessage(1, line.c_str());
 }
 
 void FpeTrapHandler(int faultCode) {

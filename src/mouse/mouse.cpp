@@ -3,10 +3,8 @@
 // vector 60h..66h, and the ring of events that routine fills.
 #include "mouse/mouse.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "gui/screen.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "shell/shell.h"
@@ -112,9 +110,7 @@ const char* MouseInit() {
 
   if (DriverReset() != True16) return "Mouse Install: No mouse driver present\n";
   if (MouseRangeX == 0 || MouseRangeY == 0) {
-    GraphicsClose();
-    std::fputs("MouseInit: Mouse range was not initialized by graphic driver\n", stderr);
-    ExitProgram(1);
+    ExitWithMessage(1, "MouseInit: Mouse range was not initialized by graphic driver\n");
   }
   CallDriver(7, 0, MouseRangeX);
   CallDriver(8, 0, MouseRangeY);

@@ -1,6 +1,7 @@
 // The program's entry: the start-up in its order, then the main menu loop.
 #include "shell/lumaplot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,39 @@
 #include "matherr/report.h"
 #include "mouse/mouse.h"
 #include "shell/plot.h"
+#include "shell/build_time.h"  // generated: LUMAPLOT_BUILD_DATE, LUMAPLOT_BUILD_TIME
 #include "shell/shell.h"
+
+const char* const VersionBanner =
+    "Lumaplot\tIBMPC version " LUMAPLOT_VERSION ",\t" LUMAPLOT_BUILD_DATE ",   " LUMAPLOT_BUILD_TIME;
+
+MenuEntry MainMenu[10] = {
+    {14, "Function Drawing"},
+    {5, "Get Function"},
+    {4, "            "},
+    {2, "            "},
+    {14, "            "},
+    {3, "Set Scale"},
+    {3, "Redraw"},
+    {3, "Help"},
+    {5, ""},
+    {1, "Exit"},
+};
+
+void UpdateDerivativeCaptions(MenuEntry* menu, const Bool16* flags) {
+  static const char* const captions[3][2] = {
+      {"First Der. OFF", "First Der. ON"},
+      {"Second Der. OFF", "Second Der. ON"},
+      {"Third Der. OFF", "Third Der. ON"},
+  };
+  for (int d = 1; d <= 3; ++d) {
+    const char* caption = captions[d - 1][flags[d] ? 1 : 0];
+    char* text = menu[d + 1].Text;
+    const std::size_t n = std::min(std::strlen(caption), sizeof menu[d + 1].Text - 1);
+    std::memcpy(text, caption, n);
+    text[n] = '\0';
+  }
+}
 
 namespace {
 

@@ -1,8 +1,12 @@
-// The program shell: the current function definition, the program-wide
-// settings, and the one orderly way out.
+// The shell's shared part, below every other program module but the engine:
+// the current function definition, the program-wide settings, and the one
+// orderly way out.
 //
-// Offers: FunctionKind, FunctionSet, the settings, ExitProgram,
-// FunctionSetInit, UpdateDerivativeCaptions, MainMenu, VersionBanner,
+// The way out is the program's only call upwards: ExitProgram closes the
+// graphics (gui) and the mouse (mouse), whatever module ends the program.
+//
+// Offers: Bool16, TrueInit, FunctionKind, FunctionSet, DrawnExtentRecord, the
+// settings, StartDirectory, ExitProgram, ExitWithMessage, FunctionSetInit,
 // ShellWaitKey.
 #pragma once
 
@@ -10,7 +14,6 @@
 #include <string>
 
 #include "expr/expr.h"
-#include "gui/menu.h"
 
 using Bool16 = std::int16_t;  // 16-bit boolean: non-zero is true
 constexpr Bool16 TrueInit = -1;  // an initial true value has all bits set
@@ -39,17 +42,16 @@ extern Bool16 AutoScale;
 extern Bool16 ShowCurve[4];
 extern DrawnExtentRecord DrawnExtent;
 extern std::string StartDirectory;
-extern const char* const VersionBanner;
-extern MenuEntry MainMenu[10];
 
 // Restores the screen, the mouse interrupt and the start directory, then ends
 // the process with code.
 [[noreturn]] void ExitProgram(int code);
+// A fatal error: graphics closed, so the line is read on a text screen, the
+// line written on the standard error stream as it is, then ExitProgram(code).
+[[noreturn]] void ExitWithMessage(int code, const char* line);
 
 // No function: every tree absent, every text empty, the ranges -1..1.
 void FunctionSetInit(FunctionSet& f);
-
-void UpdateDerivativeCaptions(MenuEntry* menu, const Bool16* flags);
 
 // Waits for one key press (an extended key is taken whole); returns at once
 // when no key can come.

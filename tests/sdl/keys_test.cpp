@@ -8,7 +8,7 @@
 
 #include "sdl_events.h"
 #include "machine/host/sdl/sdl_input.h"
-#include "machine/host/terminal.h"
+#include "machine/host/sdl/terminal.h"
 
 namespace {
 

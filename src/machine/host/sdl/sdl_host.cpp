@@ -32,7 +32,7 @@
 #include "machine/host/sdl/sdl_picture.h"
 #include "machine/host/sdl/sdl_quiet.h"
 #include "machine/host/sdl/sdl_speaker.h"
-#include "machine/host/terminal.h"
+#include "machine/host/sdl/terminal.h"
 #include "machine/mousedrv/mousedrv.h"
 #include "machine/start/start.h"
 

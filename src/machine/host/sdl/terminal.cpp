@@ -1,6 +1,6 @@
 // The terminal as the console's keyboard: raw input, restored on every way out,
 // and the decoding of terminal key sequences into PC keys.
-#include "machine/host/terminal.h"
+#include "machine/host/sdl/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
