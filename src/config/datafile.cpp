@@ -12,30 +12,31 @@
 namespace {
 
 // The directory `relative` names from the directory of `program`, with a
-// trailing "/"; each leading "../" takes a name off the program's directory
-// ("/opt/lp/bin/lumaplot" and "../share/lumaplot" give "/opt/lp/share/lumaplot/").
-// The path DOS gives has its links resolved, so going up by name is going up in
-// the file tree. Empty when the path names no directory.
+// trailing separator; each leading "../" takes a name off the program's
+// directory ("/opt/lp/bin/lumaplot" and "../share/lumaplot" give
+// "/opt/lp/share/lumaplot/"); an empty `relative` is the program's directory
+// itself (Windows: "C:\Lumaplot\lumaplot.exe" gives "C:\Lumaplot\"). The path
+// DOS gives has its links resolved, so going up by name is going up in the file
+// tree. Empty when the path names no directory.
 std::string InstalledDirectory(const std::string& program, std::string_view relative) {
-  const std::size_t slash = program.rfind('/');
-  if (slash == std::string::npos) return std::string();
-  std::string dir = program.substr(0, slash);
+  const std::size_t length = DosDirectoryLength(program);
+  if (length == 0) return std::string();
+  std::string dir = program.substr(0, length);
   while (relative.substr(0, 3) == "../") {
-    const std::size_t up = dir.rfind('/');
-    if (up == std::string::npos) break;
-    const std::string_view last = std::string_view(dir).substr(up + 1);
-    if (last == ".." || last == ".") break;
+    const std::size_t up = DosDirectoryLength(dir.substr(0, dir.size() - 1));
+    const std::string_view last = std::string_view(dir).substr(up, dir.size() - 1 - up);
+    if (up == 0 || last == ".." || last == ".") break;
     dir.erase(up);
     relative.remove_prefix(3);
   }
-  return dir + "/" + std::string(relative) + "/";
+  return relative.empty() ? dir : dir + std::string(relative) + "/";
 }
 
 }  // namespace
 
 std::string ConfigSearchFile(const std::string& name) {
   const std::string found = DosSearchPath(name);
-  if (!found.empty() || name.empty() || name.find('/') != std::string::npos) return found;
+  if (!found.empty() || name.empty() || DosNameHasDirectory(name)) return found;
   const std::string dir = InstalledDirectory(DosProgramPath(), LUMAPLOT_DATA_FROM_BIN);
   return dir.empty() ? std::string() : DosSearchPath(dir + name);
 }

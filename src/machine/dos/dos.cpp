@@ -1,13 +1,19 @@
-// DOS services over POSIX: version, current directory, handles with the null
-// device, the interrupt vector table and flag, far addresses, PATH search,
-// the program's path, break and exit.
+// DOS services over POSIX (and over Windows' C library): version, current
+// directory, handles with the null device, the interrupt vector table and flag,
+// far addresses, PATH search, the program's path, break and exit.
 #include "machine/dos/dos.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +45,36 @@ constexpr std::size_t FarMaxBlocks = (0x10000 - FarFirstSegment) / FarSegmentSte
 
 constexpr std::uint16_t ProgramCs = 0x1000, ProgramDs = 0x1800, ProgramSs = 0x1c00;
 
-bool BreakPending = false;
+std::atomic<bool> BreakPending{false};  // set from any thread (a console's control handler)
 DosBreakHandler BreakHandler = nullptr;
+
+// What differs between the systems: the null device, how a handle is kept from
+// child processes, the PATH list's separator, and how names are written.
+#ifdef _WIN32
+constexpr const char* NullDevice = "NUL";
+constexpr int NotInherited = O_NOINHERIT;
+constexpr char PathListSeparator = ';';
+constexpr char DirectorySeparator = '\\';
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+// "C:" at the start of a name: the drive it is on.
+bool HasDrive(const std::string& name) {
+  return name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+}
+#else
+constexpr const char* NullDevice = "/dev/null";
+constexpr int NotInherited = O_CLOEXEC;
+constexpr char PathListSeparator = ':';
+constexpr char DirectorySeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+bool HasDrive(const std::string&) { return false; }
+#endif
+
+// A directory's name with a file's name after it.
+std::string JoinName(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (IsSeparator(dir.back()) || (HasDrive(dir) && dir.size() == 2)) return dir + name;
+  return dir + DirectorySeparator + name;
+}
 
 bool IsNullDevice(const char* name) {
   // "nul", in any case, optionally with an extension (DOS ignores it for devices).
@@ -58,7 +92,32 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The running executable, as the kernel names it; empty when it cannot tell.
+// The running executable, as the system names it; empty when it cannot tell.
+#ifdef _WIN32
+// Windows gives it in UTF-16; the C library takes names in the process's code
+// page (UTF-8 with the programs' manifest), so it is given in that. A name the
+// code page cannot hold could not be opened: none is given.
+std::string RunningExecutable() {
+  std::vector<wchar_t> wide(260);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+    if (n == 0) return std::string();
+    if (n < wide.size()) {
+      BOOL lossy = FALSE;
+      const UINT page = GetACP();
+      BOOL* check = page == CP_UTF8 ? nullptr : &lossy;  // UTF-8 holds every name and takes no such check
+      const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+      const int bytes = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(n), nullptr, 0, nullptr, check);
+      if (bytes <= 0 || lossy) return std::string();
+      std::string name(static_cast<std::size_t>(bytes), '\0');
+      WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(n), name.data(), bytes, nullptr, nullptr);
+      return name;
+    }
+    if (wide.size() > (1u << 16)) return std::string();
+    wide.resize(wide.size() * 2);
+  }
+}
+#else
 std::string RunningExecutable() {
   std::vector<char> buf(256);
   for (;;) {
@@ -69,6 +128,7 @@ std::string RunningExecutable() {
     buf.resize(buf.size() * 2);
   }
 }
+#endif
 
 // Pushes what the C streams hold to the handle before the handle changes under them.
 void FlushStreamOf(int handle) {
@@ -88,7 +148,8 @@ int DosVersionMinor() { return VersionMinor; }
 std::string DosGetCurrentDirectory() {
   std::vector<char> buf(256);
   for (;;) {
-    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    // The size stays below 2^21, so it fits the int Windows' getcwd takes.
+    if (::getcwd(buf.data(), static_cast<int>(buf.size())) != nullptr) return std::string(buf.data());
     if (errno != ERANGE || buf.size() > (1u << 20)) return std::string();
     buf.resize(buf.size() * 2);
   }
@@ -106,8 +167,8 @@ int DosOpen(const char* name, DosOpenMode mode) {
   int flags = O_RDONLY;
   if (mode == DosWrite) flags = O_WRONLY;
   if (mode == DosReadWrite) flags = O_RDWR;
-  const char* path = IsNullDevice(name) ? "/dev/null" : name;
-  return ::open(path, flags | O_CLOEXEC);
+  const char* path = IsNullDevice(name) ? NullDevice : name;
+  return ::open(path, flags | NotInherited);
 }
 
 int DosDup(int handle) {
@@ -191,21 +252,31 @@ void DosSetHeldDelivery(DosHeldDelivery delivery) { Delivery = delivery; }
 
 // ---- file search
 
+bool DosNameHasDirectory(const std::string& name) {
+  return HasDrive(name) || std::any_of(name.begin(), name.end(), IsSeparator);
+}
+
+std::size_t DosDirectoryLength(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (IsSeparator(path[i - 1])) return i;
+  return HasDrive(path) ? 2 : 0;
+}
+
 std::string DosSearchPath(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return std::string();
-  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
+  if (DosNameHasDirectory(name)) return IsRegularFile(name) ? name : std::string();
   if (IsRegularFile(name)) {
     const std::string cwd = DosGetCurrentDirectory();
-    return cwd.empty() ? name : (cwd == "/" ? "/" + name : cwd + "/" + name);
+    return cwd.empty() ? name : JoinName(cwd, name);
   }
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::string();
   const std::string list(path);
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = list.find(':', start);
+    const std::size_t end = list.find(PathListSeparator, start);
     const std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::string candidate = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    const std::string candidate = JoinName(dir, name);
     if (IsRegularFile(candidate)) return candidate;
     if (end == std::string::npos) break;
     start = end + 1;
@@ -229,8 +300,7 @@ void DosIdle() {
 }
 
 void DosCheckBreak() {
-  if (!BreakPending) return;
-  BreakPending = false;
+  if (!BreakPending.exchange(false)) return;
   if (BreakHandler != nullptr) {
     BreakHandler();
     return;

@@ -461,6 +461,7 @@ const HostBackend Backend{
 }  // namespace
 
 void SdlHostStart() {
+  SDL_SetMainReady();  // main is the executable's own (SDL_MAIN_HANDLED), no SDL_main
   MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal's handlers stay in charge
   FrameLog = SDL_getenv("LUMAPLOT_FRAME_LOG") != nullptr;
