@@ -54,6 +54,9 @@ set(CPACK_NSIS_MUI_ICON ${LUMAPLOT_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${LUMAPLOT_ICO})
 set(CPACK_NSIS_INSTALLED_ICON_NAME lumaplot.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer and uninstaller of their own (NSIS makes 32-bit ones
+# unless told), for the 64-bit program.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # The installer's own name says what it is; the zip keeps the package's name.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/WindowsPackageNames.cmake)
 include(CPack)
