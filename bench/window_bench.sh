@@ -38,8 +38,8 @@ export DISPLAY=":$(cat "$work/display")"
 now_us() { date +%s%6N; }
 # CPU of every thread of the process, in ns.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
-frames() { grep -c '^lumaplot-frame' "$1" || true; }
-first_frame_us() { awk -F'[ =]' '/^lumaplot-frame/ {print $3; exit}' "$1"; }
+frames() { grep -c '^Lumaplot: frame' "$1" || true; }
+first_frame_us() { awk -F'[ =]' '/^Lumaplot: frame/ {print $4; exit}' "$1"; }
 wait_frames() {  # log, count: until the log holds this many presents (15 s at most)
   for _ in $(seq 1500); do [ "$(frames "$1")" -ge "$2" ] && return 0; sleep 0.01; done
   echo "window_bench: the window did not present; it said:" >&2
@@ -86,7 +86,7 @@ for run in $(seq "$runs"); do
   sleep 1
   redraw+=($(per_key "$pid" "$log" r))
   toggle+=($(per_key "$pid" "$log" f))
-  sent+=($(grep '^lumaplot-frame' "$log" | tail -n "$redraws" | awk -F'rows=' '{s += $2} END {printf "%d", s / NR}'))
+  sent+=($(grep '^Lumaplot: frame' "$log" | tail -n "$redraws" | awk -F'rows=' '{s += $2} END {printf "%d", s / NR}'))
   xdotool key alt+q
   wait "$pid" || true
 done

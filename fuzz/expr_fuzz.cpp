@@ -25,11 +25,6 @@ void FuzzArm() {
   FpSetFaultHandler(FuzzFaultHandler);
 }
 
-struct FuzzTreeFree {
-  void operator()(ExprNode* tree) const { ExprFree(tree); }
-};
-using FuzzTree = std::unique_ptr<ExprNode, FuzzTreeFree>;
-
 void FuzzCheck(bool ok) {
   if (!ok) __builtin_trap();
 }
@@ -96,7 +91,7 @@ void FuzzSimplify(ExprNode* tree) {
   FuzzArm();
   try {
     bool changed = false;
-    FuzzTree once(ExprSimplify(tree, &changed));
+    ExprTree once(ExprSimplify(tree, &changed));
     FuzzCheck(once != nullptr);
   } catch (const FuzzMathError&) {
   }
@@ -107,9 +102,9 @@ void FuzzDerive(const ExprNode* tree, int n) {
   FuzzArm();
   ExprTakeDerivError();
   try {
-    FuzzTree levels[3];
+    ExprTree levels[3];
     const ExprNode* below = tree;
-    for (FuzzTree& level : levels) {
+    for (ExprTree& level : levels) {
       level.reset(ExprDerive(below, n));
       const std::int16_t code = ExprTakeDerivError();
       FuzzCheck(code >= 0 && code <= DerivTooComplex);
@@ -134,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   text = text.substr(0, std::min(text.find('\0'), FuzzMaxText));
 
   ExprTakeParseError();
-  FuzzTree tree(ExprParse(text.data()));
+  ExprTree tree(ExprParse(text.data()));
   const std::int16_t parseError = ExprTakeParseError();
   if (!tree) {
     FuzzCheck(parseError >= ParseWrongSyntax && parseError <= ParseUndefinedToken);

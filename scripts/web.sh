@@ -7,7 +7,7 @@
 #                          (needs build/lumaplot-headless, which the tests compare with)
 #
 # Installs emscripten, chromium and npm from Debian when run as root and they are
-# missing; the tests are skipped with a message only when a package cannot be had.
+# missing; the tests fail with the reason when one cannot be had.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,13 +18,16 @@ jobs=${JOBS:-4}
 . scripts/packages.sh
 
 # Each argument is COMMAND:PACKAGE; installs the Debian package of every command
-# that is missing. False when that cannot be done.
+# that is missing. False, naming the command, when one is still missing after.
 need() {
-  local missing=()
+  local missing=() pair
   for pair in "$@"; do
     command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
   done
-  install_packages "$here/build-web/setup-apt.log" "${missing[@]}"
+  install_packages "$here/build-web/setup-apt.log" ${missing[@]+"${missing[@]}"} || return 1
+  for pair in "$@"; do
+    command -v "${pair%%:*}" >/dev/null 2>&1 || { echo "${pair%%:*} not found on PATH" >&2; return 1; }
+  done
 }
 
 # Debian's emscripten needs node to find its acorn module, which Debian keeps
@@ -59,24 +62,15 @@ case "$what" in
     exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000
     ;;
   test)
-    if ! need "${Tools[@]}"; then
-      echo "Browser tests skipped: emscripten cannot be installed here." >&2
-      exit 0
+    fail() { echo "Browser tests cannot run: $*" >&2; exit 1; }
+    need "${Tools[@]}" chromium:chromium npm:npm || fail "emscripten, chromium or npm cannot be installed here."
+    if [ ! -x build/lumaplot-headless ]; then
+      fail "build/lumaplot-headless is missing: build the project first (scripts/setup.sh test)"
     fi
     build
-    if ! need chromium:chromium npm:npm; then
-      echo "Browser tests skipped: chromium or npm cannot be installed here." >&2
-      exit 0
-    fi
-    if [ ! -x build/lumaplot-headless ]; then
-      echo "build/lumaplot-headless is missing: build the project first (scripts/setup.sh test)" >&2
-      exit 1
-    fi
-    if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
-      echo "Browser tests skipped: the npm package playwright-core cannot be installed here." >&2
-      exit 0
-    fi
-    (cd tests/web && node --test --test-reporter=spec browser_test.mjs)
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) ||
+      fail "the npm package playwright-core cannot be installed here."
+    (cd tests/web && node --test --test-reporter=spec browser_test.mjs input_test.mjs)
     ;;
   *)
     echo "usage: scripts/web.sh build|serve|test" >&2

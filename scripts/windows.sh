@@ -22,15 +22,13 @@ prefix=$deps/prefix
 triple=x86_64-w64-mingw32
 toolchain=$here/cmake/mingw-w64-x86_64.cmake
 
-packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          mingw-w64-x86-64-dev libz-mingw-w64-dev nsis wine wine64 zip unzip)
-[ "$what" = test ] && packages+=(g++ pkg-config libpng-dev xvfb xdotool python3)
+. scripts/packages.sh
+if [ "$what" = test ]; then packages=($windows_test_packages); else packages=($windows_build_packages); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-. scripts/packages.sh
-install_packages "$win/setup-apt.log" "${missing[@]}" || exit 1
+install_packages "$win/setup-apt.log" ${missing[@]+"${missing[@]}"} || exit 1
 
 # Wine keeps its own Windows under build-win/wine, made afresh by each run; no
 # Mono or Gecko is offered (nothing here needs them), and nothing is shown.

@@ -1,10 +1,11 @@
 // build/lumaplot: the plotter on the window host.
+#include "identity.h"
 #include "machine/host/sdl/sdl_host.h"
 #include "machine/host/stack.h"
 #include "shell/lumaplot.h"
 
 int main(int argc, char** argv) {
-  SdlHostStart();
+  SdlHostStart(LumaplotMachine());
   // The program runs on a stack of known size, whatever the process was given.
   return HostRunOnStack(HostDefaultStackBytes, LumaplotMain, argc, argv);
 }

@@ -4,7 +4,8 @@
 // standard input in turn.
 //
 // Exit status: 0 every text answered, 1 a wrong command line, 2 a text that does
-// not parse, 3 a math library error or FPU fault (the first failure decides).
+// not parse, 3 a math library error or FPU fault (the first failure decides);
+// 74 output lost (the reading stops there, and this status holds over the others).
 #include <getopt.h>
 
 #include <cctype>
@@ -18,15 +19,22 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/messages.h"
 #include "expr/expr.h"
+#include "expr/expr_messages.h"
+#include "machine/dos/ascii.h"
+#include "machine/dos/dos.h"
 #include "machine/fpu/fpmath.h"
 #include "machine/host/stack.h"
-#include "matherr/matherr.h"
 
 namespace {
 
-enum ToolStatus { ToolOk = 0, ToolUsage = 1, ToolParseFailed = 2, ToolMathFailed = 3 };
+enum ToolStatus {
+  ToolOk = 0,
+  ToolUsage = 1,
+  ToolParseFailed = 2,
+  ToolMathFailed = 3,
+  ToolOutputLost = DosOutputLost,
+};
 
 const char* const HelpText =
     "Usage: lumaplot-expr print [TEXT]\n"
@@ -71,7 +79,9 @@ const char* const HelpText =
     "floating-point fault gives \"Math Error: \" and its message (\"DOMAIN err,\n"
     "func. sqrt\", \"numeric overflow\", ...) and status 3. A wrong command line\n"
     "gives status 1. The status of the first failure is the exit status; 0 when\n"
-    "every text was answered.\n";
+    "every text was answered. Output that cannot be written (a full disk, a closed\n"
+    "standard output, a pipe whose reader has gone) is told on the standard error\n"
+    "stream, ends the reading of standard input and gives status 74, over any other.\n";
 
 enum ToolCommand { CmdPrint, CmdEval, CmdDerive, CmdSimplify };
 
@@ -97,10 +107,10 @@ struct ToolMathError {
   std::string message;
 };
 
-int ToolMathHook(FpException* e) { throw ToolMathError{MathLibMessage(*e)}; }
+int ToolMathHook(FpException* e) { throw ToolMathError{FpErrorMessage(*e)}; }
 
 void ToolFaultHandler(int faultCode) {
-  const char* message = MathFaultMessage(faultCode);
+  const char* message = FpFaultMessage(faultCode);
   throw ToolMathError{message != nullptr ? message : "floating-point fault " + std::to_string(faultCode)};
 }
 
@@ -108,11 +118,6 @@ void ToolArmTrap() {
   FpSetMathErrHook(ToolMathHook);
   FpSetFaultHandler(ToolFaultHandler);  // a delivery uninstalls it
 }
-
-struct ToolTreeFree {
-  void operator()(ExprNode* tree) const { ExprFree(tree); }
-};
-using ToolTree = std::unique_ptr<ExprNode, ToolTreeFree>;
 
 // The printed form, whole however long.
 std::string ToolPrintTree(const ExprNode* tree) {
@@ -140,13 +145,13 @@ std::string ToolTooLong(std::size_t maxLength) {
 }
 
 // The tree of text, or null after its message.
-ToolTree ToolParse(std::string text, std::size_t maxLength) {
+ExprTree ToolParse(std::string text, std::size_t maxLength) {
   if (text.size() > maxLength) {
     ToolMessage(ToolTooLong(maxLength));
     return nullptr;
   }
   ExprTakeParseError();
-  ToolTree tree(ExprParse(text.data()));
+  ExprTree tree(ExprParse(text.data()));
   if (!tree) ToolMessage(ParseErrorMessage(ExprTakeParseError()));
   return tree;
 }
@@ -162,12 +167,13 @@ std::size_t ToolMaxTextOf(const ToolOptions& options) {
   return rebuilds ? ToolMaxRebuildText : ToolMaxText;
 }
 
-void ToolWriteLines(const std::vector<std::string>& lines) {
+// The lines written and flushed; ToolOutputLost when any output did not arrive.
+int ToolWriteLines(const std::vector<std::string>& lines, int status) {
   for (const std::string& line : lines) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   }
-  std::fflush(stdout);
+  return DosOutputKept() ? status : ToolOutputLost;
 }
 
 // Answers one text and returns the status. In step (reading standard input) it
@@ -179,7 +185,7 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
   int status = ToolOk;
   ToolArmTrap();
   try {
-    ToolTree tree = ToolParse(text, ToolMaxTextOf(options));
+    ExprTree tree = ToolParse(text, ToolMaxTextOf(options));
     if (!tree) {
       status = ToolParseFailed;
     } else if (options.command == CmdPrint) {
@@ -200,9 +206,9 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
     } else {
       lines[0] = ToolPrintTree(tree.get());
       ExprTakeDerivError();
-      ToolTree level = std::move(tree);
+      ExprTree level = std::move(tree);
       for (int i = 1; i <= 3; ++i) {
-        ToolTree d(ExprDerive(level.get(), options.param));
+        ExprTree d(ExprDerive(level.get(), options.param));
         if (int code = ExprTakeDerivError(); code != 0) {
           lines[static_cast<std::size_t>(i)] = std::string("No derivative: ") + DerivErrorMessage(code);
           break;
@@ -217,7 +223,7 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
   }
   ToolWarnDivByZero();
   const bool deriveAnswered = options.command == CmdDerive && status == ToolMathFailed;
-  if (inStep || status == ToolOk || deriveAnswered) ToolWriteLines(lines);
+  if (inStep || status == ToolOk || deriveAnswered) return ToolWriteLines(lines, status);
   return status;
 }
 
@@ -225,15 +231,14 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
 // lines in place of its answer.
 int ToolRefuse(const ToolOptions& options, const std::string& message) {
   ToolMessage(message);
-  ToolWriteLines(std::vector<std::string>(ToolLineCount(options)));
-  return ToolParseFailed;
+  return ToolWriteLines(std::vector<std::string>(ToolLineCount(options)), ToolParseFailed);
 }
 
 // ---- the command line
 // A letter A to Z in either case, as its parameter number.
 bool ToolLetter(char c, int& n) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (c < 'A' || c > 'Z') return false;
+  c = AsciiUpper(c);
+  if (!AsciiIsUpper(c)) return false;
   n = c - 'A';
   return true;
 }
@@ -314,6 +319,7 @@ int ToolAnswerLines(const ToolOptions& options) {
     if (state == ToolLineState::TooLong) s = ToolRefuse(options, ToolTooLong(maxLength));
     else if (state == ToolLineState::HasNul) s = ToolRefuse(options, "Text refused: it holds a NUL byte");
     else s = ToolAnswer(options, line, true);
+    if (s == ToolOutputLost) return s;
     if (status == ToolOk) status = s;
   }
   return status;
@@ -426,4 +432,8 @@ int ToolMain(int argc, char** argv) {
 
 // The engine recurses per level of a tree: its work runs on a stack of known
 // size, so the text limits hold whatever stack the process was given.
-int main(int argc, char** argv) { return HostRunOnStack(HostDefaultStackBytes, ToolMain, argc, argv); }
+// Output lost anywhere, the help and the messages included, decides the status.
+int main(int argc, char** argv) {
+  const int status = HostRunOnStack(HostDefaultStackBytes, ToolMain, argc, argv);
+  return DosOutputKept() ? status : ToolOutputLost;
+}

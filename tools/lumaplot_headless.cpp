@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/dos/dos.h"
 #include "machine/host/headless/headless.h"
 #include "machine/host/stack.h"
 #include "shell/lumaplot.h"
@@ -28,7 +29,8 @@ const char* const Usage =
     "                      pgup, pgdn, ins, del, f1..f10, alt:L, mouse:X,Y[,B], wait:MS,\n"
     "                      close)\n"
     "  --script-file FILE  the input script read from FILE\n"
-    "  --png FILE          write the screen at the end as a PNG picture\n"
+    "  --png FILE          write the screen at the end as a PNG picture (\"-\": to the\n"
+    "                      standard output); a file is replaced only by a whole picture\n"
     "  --adapter N         the graphics adapter found (1 CGA, 3 EGA, 4 EGA64,\n"
     "                      7 Hercules, 9 VGA; default 9; negative: none)\n"
     "  --no-mouse          the machine has no mouse driver\n"
@@ -41,8 +43,10 @@ const char* const Usage =
     "When the script runs out while the program waits for input, the run ends\n"
     "with status 125. A wrong command line or script item ends it with status 2,\n"
     "as does a picture asked for with --png that cannot be written (or that the\n"
-    "program never drew) when the run would have ended with 0. The program's own\n"
-    "exit status is passed on otherwise.\n";
+    "program never drew) when the run would have ended with 0. Output that cannot\n"
+    "be written to the standard output or the standard error stream (a full disk,\n"
+    "a closed handle, a pipe whose reader has gone) ends it with status 74. The\n"
+    "program's own exit status is passed on otherwise.\n";
 
 bool ReadNumber(const char* text, int& out) {
   char* end = nullptr;
@@ -141,4 +145,9 @@ int HeadlessToolMain(int argc, char** argv) {
 }  // namespace
 
 // The program runs on a stack of known size, as in the window.
-int main(int argc, char** argv) { return HostRunOnStack(HostDefaultStackBytes, HeadlessToolMain, argc, argv); }
+// The program ends the process itself (checking its output); what returns here
+// is the tool's own --help or --version.
+int main(int argc, char** argv) {
+  const int status = HostRunOnStack(HostDefaultStackBytes, HeadlessToolMain, argc, argv);
+  return DosOutputKept() ? status : DosOutputLost;
+}

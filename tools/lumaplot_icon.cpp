@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/host/icon.h"
+#include "identity.h"
 #include "machine/host/png.h"
 
 namespace {
@@ -87,7 +87,7 @@ bool WriteIco(const HostScreen& icon, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const HostScreen icon = HostIcon();
+  const HostScreen icon = LumaplotIcon();
   if (argc == 3 && std::strcmp(argv[2], "ico") == 0) {
     if (WriteIco(icon, argv[1])) return 0;
     std::fprintf(stderr, "lumaplot-icon: cannot write %s\n", argv[1]);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "config/datafile.h"
+#include "machine/dos/ascii.h"
 #include "shell/shell.h"
 
 const ConfigOption ConfigOptions[ConfigOptionCount] = {
@@ -45,8 +46,7 @@ bool ConfigIsBlank(std::string_view line) {
 bool ConfigEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

@@ -3,8 +3,7 @@
 // formed is reported in the menu window and left absent.
 #include "dialogs/dialogs.h"
 #include "dialogs/layout.h"
-#include "dialogs/messages.h"
-#include "expr/expr_owned.h"
+#include "expr/expr_messages.h"
 #include "gui/screen.h"
 #include "gui/text.h"
 

@@ -6,8 +6,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/layout.h"
-#include "dialogs/messages.h"
-#include "expr/expr_owned.h"
+#include "expr/expr_messages.h"
 #include "gui/help.h"
 #include "gui/screen.h"
 #include "gui/text.h"

@@ -9,10 +9,10 @@
 #include "dialogs/layout.h"
 #include "gui/screen.h"
 #include "gui/text.h"
+#include "machine/dos/ascii.h"
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The length of the decimal number at the start of text: sign, digits with an
@@ -21,17 +21,17 @@ std::size_t NumberPrefix(const char* text) {
   std::size_t i = 0;
   if (text[i] == '+' || text[i] == '-') ++i;
   std::size_t digits = 0;
-  for (; IsDigit(text[i]); ++i) ++digits;
+  for (; AsciiIsDigit(text[i]); ++i) ++digits;
   if (text[i] == '.') {
     ++i;
-    for (; IsDigit(text[i]); ++i) ++digits;
+    for (; AsciiIsDigit(text[i]); ++i) ++digits;
   }
   if (digits == 0) return 0;
   if (text[i] == 'e' || text[i] == 'E') {
     std::size_t j = i + 1;
     if (text[j] == '+' || text[j] == '-') ++j;
-    if (IsDigit(text[j])) {
-      while (IsDigit(text[j])) ++j;
+    if (AsciiIsDigit(text[j])) {
+      while (AsciiIsDigit(text[j])) ++j;
       i = j;
     }
   }

@@ -7,11 +7,13 @@
 // floating-point runtime (machine/fpu/fpmath.h); the program's handlers throw,
 // and every operation here leaks nothing when that happens.
 //
-// Offers: ExprNode, ExprOp, the error codes, ParamValues and the operations below.
+// Offers: ExprNode, ExprOp, the error codes, ParamValues, ExprTree, ExprOwn and
+// the operations below.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct ExprNode {
   ExprNode* Right;
@@ -49,6 +51,9 @@ enum ExprOp : std::int16_t {
   OpStart = 60,
   OpEnd = 61,
 };
+
+// The twelve functions, OpAbs .. OpTan: one operand, in Right.
+constexpr bool ExprIsFunction(int code) { return code >= OpAbs && code <= OpTan; }
 
 constexpr std::int16_t OperandMark = 1000;
 
@@ -91,6 +96,16 @@ inline void ExprSetParam(double value, int n) {
 }
 // Nodes allocated by ExprNewNode and not yet released: a hook for leak checks.
 std::size_t ExprLiveNodes();
+
+// An owned tree: released with ExprFree on every way out of the scope that
+// holds it, a throw from a math error hook or fault handler included. The
+// operations below take and give the raw pointer.
+struct ExprTreeRelease {
+  void operator()(ExprNode* tree) const { ExprFree(tree); }
+};
+using ExprTree = std::unique_ptr<ExprNode, ExprTreeRelease>;
+
+inline ExprTree ExprOwn(ExprNode* tree) { return ExprTree(tree); }
 
 // ---- parser: upper-cases text in place
 ExprNode* ExprParse(char* text);

@@ -130,7 +130,7 @@ struct Compiler {
   std::uint32_t Tree(const ExprNode* t) {
     if (t == nullptr) return Number(0.0);
     const std::int16_t code = t->Code;
-    if (code >= OpAbs && code <= OpTan) {
+    if (ExprIsFunction(code)) {
       const std::uint32_t v = Tree(t->Right);
       return Step(FunctionStep(code), v, v);
     }

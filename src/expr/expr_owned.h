@@ -1,27 +1,18 @@
-// Owned trees inside the engine: a tree held by an ExprTree is released on
-// every way out of the scope that holds it, a throw from a math error hook or
-// fault handler included. The public interface hands out the raw pointer.
+// Trees inside the engine: builders of owned trees (ExprTree, expr.h) and
+// what the engine keeps beside each node.
 //
 // Every node lives in a slot of the engine's node pool (expr_tree.cpp), beside
 // what the engine keeps about its subtree.
 //
-// Offers: ExprTree, ExprOwn, ExprMakeLeaf, ExprMakeNumber, ExprMakeUnary,
+// Offers: ExprMakeLeaf, ExprMakeNumber, ExprMakeUnary,
 // ExprMakeBinary, ExprCopyOwned, ExprNodeCount, ExprSlot, ExprSlotOf,
 // ExprUpdateSlot, ExprMarkSlots, ExprSimplifyPass.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "expr/expr.h"
-
-struct ExprTreeRelease {
-  void operator()(ExprNode* tree) const { ExprFree(tree); }
-};
-using ExprTree = std::unique_ptr<ExprNode, ExprTreeRelease>;
-
-inline ExprTree ExprOwn(ExprNode* tree) { return ExprTree(tree); }
 
 ExprTree ExprMakeLeaf(std::int16_t code, double value);
 ExprTree ExprMakeNumber(double value);
@@ -62,7 +53,7 @@ inline void ExprUpdateSlot(ExprNode* node) {
   if (node->Code == OpNumber || node->Code == OpParameter) {
     slot.Size = 1;
   } else {
-    const bool unary = (node->Code >= OpAbs && node->Code <= OpTan) || node->Code == OpNegate;
+    const bool unary = ExprIsFunction(node->Code) || node->Code == OpNegate;
     slot.Size = 1 + (right != nullptr ? right->Size : 0) + (left != nullptr && !unary ? left->Size : 0);
   }
 }

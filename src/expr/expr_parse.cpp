@@ -7,6 +7,7 @@
 #include <string>
 
 #include "expr/expr.h"
+#include "machine/dos/ascii.h"
 
 namespace {
 
@@ -17,13 +18,11 @@ int parseTop = -1;  // index of the top entry, -1 while no parse holds the stack
 std::int16_t parseError = 0;
 std::int16_t lastToken = 0;
 
-bool IsFunction(int code) { return code >= OpAbs && code <= OpTan; }
 bool IsBinary(int code) { return (code >= OpPlus && code <= OpPower) || code == OpMin || code == OpMax; }
-bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsMarked(const ExprNode* entry) { return entry->Code >= OperandMark; }
 
 int StackPrecedence(int code) {
-  if (IsFunction(code)) return 100;
+  if (ExprIsFunction(code)) return 100;
   switch (code) {
     case OpPlus: case OpMinus: return 20;
     case OpMult: case OpDiv: case OpMod: case OpMin: case OpMax: return 40;
@@ -37,7 +36,7 @@ int StackPrecedence(int code) {
 }
 
 int InputPrecedence(int code) {
-  if (IsFunction(code)) return 90;
+  if (ExprIsFunction(code)) return 90;
   switch (code) {
     case OpPlus: case OpMinus: return 10;
     case OpMult: case OpDiv: case OpMod: case OpMin: case OpMax: return 30;
@@ -125,18 +124,18 @@ std::int16_t ReadToken(const char* text, std::size_t& pos, double& value) {
   while (text[pos] == ' ' || text[pos] == '\t') ++pos;
   const char c = text[pos];
   if (c == 0) return OpEnd;
-  if (IsLetter(c) && !IsLetter(text[pos + 1])) {
+  if (AsciiIsUpper(c) && !AsciiIsUpper(text[pos + 1])) {
     value = c - 'A';
     ++pos;
     return OpParameter;
   }
-  if ((c >= '0' && c <= '9') || c == '.') {
+  if (AsciiIsDigit(c) || c == '.') {
     const std::size_t start = pos;
-    while ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.') ++pos;
+    while (AsciiIsDigit(text[pos]) || text[pos] == '.') ++pos;
     value = ReadNumber(text + start, pos - start);
     return OpNumber;
   }
-  if (IsLetter(c)) return ReadWord(text, pos, value);
+  if (AsciiIsUpper(c)) return ReadWord(text, pos, value);
   ++pos;
   switch (c) {
     case '+': return OpPlus;
@@ -243,7 +242,7 @@ std::int16_t CloseParen(int d) {
   ExprNode* operand = ParseStack[parseTop];
   ExprNode* open = ParseStack[d];
   ExprNode* below = ParseStack[d - 1];
-  if (!IsMarked(below) && IsFunction(below->Code)) {
+  if (!IsMarked(below) && ExprIsFunction(below->Code)) {
     Unmark(operand);
     below->Right = operand;
     Mark(below);
@@ -263,7 +262,7 @@ ExprNode* ExprParse(char* text) {
   static char empty[] = "";
   if (text == nullptr) text = empty;
   for (char* c = text; *c != 0; ++c)
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    *c = AsciiUpper(*c);
   lastToken = 0;
   parseError = 0;
   std::size_t pos = 0;

@@ -64,8 +64,6 @@ ExprSlot* TakeSlot() {
   return &pool.Newest->Slots[pool.Carved++];
 }
 
-bool IsFunction(std::int16_t code) { return code >= OpAbs && code <= OpTan; }
-
 // A node over operands already built, its slot filled in from theirs.
 ExprTree MakeNode(std::int16_t code, double value, ExprTree left, ExprTree right) {
   ExprTree node(ExprNewNode());
@@ -119,7 +117,7 @@ ExprTree ExprMakeBinary(std::int16_t code, ExprTree left, ExprTree right) {
 ExprTree ExprCopyOwned(const ExprNode* tree) {
   if (tree == nullptr) return nullptr;
   ExprTree right = ExprCopyOwned(tree->Right);
-  ExprTree left = IsFunction(tree->Code) ? nullptr : ExprCopyOwned(tree->Left);
+  ExprTree left = ExprIsFunction(tree->Code) ? nullptr : ExprCopyOwned(tree->Left);
   return MakeNode(tree->Code, tree->Code == OpNumber || tree->Code == OpParameter ? tree->Value : 0.0, std::move(left),
                   std::move(right));
 }
@@ -152,7 +150,7 @@ bool ExprEqual(const ExprNode* a, const ExprNode* b) {
     case OpParameter:
       return a->Value == b->Value;
     default:
-      if (IsFunction(a->Code) || a->Code == OpNegate) return ExprEqual(a->Right, b->Right);
+      if (ExprIsFunction(a->Code) || a->Code == OpNegate) return ExprEqual(a->Right, b->Right);
       return false;
   }
 }

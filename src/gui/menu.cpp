@@ -10,6 +10,8 @@
 #include "gui/screen.h"
 #include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
+#include "machine/dos/ascii.h"
+#include "machine/dos/dos.h"
 #include "mouse/mouse.h"
 #include "shell/shell.h"
 
@@ -42,14 +44,12 @@ std::uint16_t SelectableMask = 0;
 
 bool MouseInUse() { return Mouse != 0 && MouseScaleX > 0.0 && MouseScaleY > 0.0; }
 
-std::int16_t Narrow(int v) { return static_cast<std::int16_t>(v); }
-
 void Move(std::int16_t* px, std::int16_t* py, int dx, int dy) {
-  *px = Narrow(*px + dx);
-  *py = Narrow(*py + dy);
+  *px = DosInt16(*px + dx);
+  *py = DosInt16(*py + dy);
 }
 
-std::int16_t Clamp(int v, int low, int high) { return Narrow(v < low ? low : v > high ? high : v); }
+std::int16_t Clamp(int v, int low, int high) { return DosInt16(v < low ? low : v > high ? high : v); }
 
 // Pixels to mouse units and back; the scales are pixels per mouse unit.
 int PixelsToMouse(int pixels, double scale) { return static_cast<int>(std::trunc(pixels / scale)); }
@@ -66,8 +66,6 @@ void PlaceMouseAtPointer() {
 void PutPointer(int x, int y) {
   if (!PointerImage.empty()) putimage(x, y, PointerImage.data(), XOR_PUT);
 }
-
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The entry's text, at most its 20 characters even when a caller left no
 // terminator in them.
@@ -152,7 +150,7 @@ bool PointerKey(std::int16_t* px, std::int16_t* py) {
     case 13:
     case 10: return true;
     case 0: break;
-    default: return IsAsciiLetter(key);
+    default: return AsciiIsLetter(key);
   }
   switch (ConReadKey()) {
     case ScanHome: Move(px, py, -1, -1); break;
@@ -186,8 +184,8 @@ void PickPoint(double* x, double* y) {
     if (mouse && MouseEventPending() != 0) {
       std::int16_t mx = 0, my = 0, buttons = 0;
       MouseGetEvent(&mx, &my, &buttons);
-      PointerX = Narrow(MouseToPixels(mx, MouseScaleX));
-      PointerY = Narrow(MouseToPixels(my, MouseScaleY));
+      PointerX = DosInt16(MouseToPixels(mx, MouseScaleX));
+      PointerY = DosInt16(MouseToPixels(my, MouseScaleY));
       pick = (buttons & 1) != 0;
       moved = true;
     }
@@ -223,7 +221,7 @@ int MenuSelect() {
     double x = 0.0, y = 0.0;
     PickPoint(&x, &y);
     int key = LastKey;
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (AsciiIsLower(key)) key = key - 'a' + 'A';
 
     int matches = 0, match = 0;
     for (int i = 1; i <= CurrentCount; ++i) {

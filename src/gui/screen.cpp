@@ -30,15 +30,13 @@ constexpr int PointerSize = 25;  // the arrow's square, 0..24 both ways
 std::int16_t CurrentPointX = 0, CurrentPointY = 0;
 int SavedStdout = -1;  // handle 1 as it was before the diversion
 
-std::int16_t Narrow(int v) { return static_cast<std::int16_t>(v); }
-
 // Pixel positions are 16-bit: a coordinate far off the screen saturates, as
 // does one that is not a number at all.
 std::int16_t TruncToPixel(double v) {
   if (std::isnan(v)) return INT16_MIN;
   if (v >= 32767.0) return INT16_MAX;
   if (v <= -32768.0) return INT16_MIN;
-  return Narrow(static_cast<int>(std::trunc(v)));
+  return DosInt16(static_cast<int>(std::trunc(v)));
 }
 
 void MapToPixel(double x, double y, std::int16_t* column, std::int16_t* row) {
@@ -105,7 +103,7 @@ void GraphicsInit() {
   if (GraphDriver == DETECT) {
     int detected = DETECT, detectedMode = 0;
     detectgraph(&detected, &detectedMode);
-    GraphDriver = Narrow(detected);
+    GraphDriver = DosInt16(detected);
     if (GraphDriver < 0) {
       std::fputs("Auto detect: No graphics device detected\n", stderr);
       ExitProgram(1);
@@ -126,12 +124,12 @@ void GraphicsInit() {
     ExitProgram(1);
   }
 
-  NumColors = Narrow(getmaxcolor() + 1);
-  MaxColor = NumColors > 1 ? Narrow(NumColors - 1) : NumColors;
-  ScreenMaxX = Narrow(getmaxx());
-  ScreenMaxY = Narrow(getmaxy());
-  ScreenHalf = Narrow(ScreenMaxY / 2);
-  PointerX = Narrow(ScreenMaxX / 2);
+  NumColors = DosInt16(getmaxcolor() + 1);
+  MaxColor = NumColors > 1 ? DosInt16(NumColors - 1) : NumColors;
+  ScreenMaxX = DosInt16(getmaxx());
+  ScreenMaxY = DosInt16(getmaxy());
+  ScreenHalf = DosInt16(ScreenMaxY / 2);
+  PointerX = DosInt16(ScreenMaxX / 2);
   PointerY = ScreenHalf;
 
   int xasp = 1, yasp = 1;
@@ -141,8 +139,8 @@ void GraphicsInit() {
     case CGA:
       Aspect *= 1.14;
       FrameThickness = 1;
-      ScreenMaxY = Narrow(ScreenMaxY - 2);
-      ScreenHalf = Narrow(ScreenHalf - 1);
+      ScreenMaxY = DosInt16(ScreenMaxY - 2);
+      ScreenHalf = DosInt16(ScreenHalf - 1);
       break;
     case EGA:
     case EGA64:
@@ -270,6 +268,6 @@ void SelectFullScreen() {
 
 void RestoreViewport(const viewporttype& saved) {
   setviewport(saved.left, saved.top, saved.right, saved.bottom, saved.clip);
-  ViewLeft = Narrow(saved.left);
-  ViewTop = Narrow(saved.top);
+  ViewLeft = DosInt16(saved.left);
+  ViewTop = DosInt16(saved.top);
 }

@@ -37,12 +37,12 @@ void ReportMathError() {
 }
 
 void FpeTrapHandler(int faultCode) {
-  if (const char* message = MathFaultMessage(faultCode)) mathErrorText = message;
+  if (const char* message = FpFaultMessage(faultCode)) mathErrorText = message;
   ReportMathError();
 }
 
 int MathLibErrorHook(FpException* e) {
-  std::snprintf(messageBuffer, sizeof messageBuffer, "%s", MathLibMessage(*e).c_str());
+  std::snprintf(messageBuffer, sizeof messageBuffer, "%s", FpErrorMessage(*e).c_str());
   mathErrorText = messageBuffer;
   ReportMathError();
 }

@@ -66,10 +66,8 @@ std::uint16_t DriverReset() {
   return regs.ax;
 }
 
-std::uint16_t Word(int v) { return static_cast<std::uint16_t>(v); }
-
 void CallDriver(int function, int cx, int dx) {
-  std::uint16_t bx = 0, c = Word(cx), d = Word(dx);
+  std::uint16_t bx = 0, c = DosWord(cx), d = DosWord(dx);
   MouseCall(function, &bx, &c, &d);
 }
 
@@ -104,7 +102,7 @@ const char* MouseInit() {
     if (DosVectorIsNull(DosGetVect(FirstVector + i))) vector = FirstVector + i;
   if (vector < 0) return "Mouse Install: All interrupts in use (0x60..0x66)\n";
 
-  MouseVector = Word(vector);
+  MouseVector = DosWord(vector);
   QueueHead = QueueTail = 0;
   QueueOverflow = QueueFull = 0;
 
@@ -169,7 +167,7 @@ void MouseSetPosition(int x, int y) {
 
 std::uint16_t MouseCall(int function, std::uint16_t* bx, std::uint16_t* cx, std::uint16_t* dx) {
   DosRegs regs;
-  regs.ax = Word(function);
+  regs.ax = DosWord(function);
   regs.bx = *bx;
   regs.cx = *cx;
   regs.dx = *dx;

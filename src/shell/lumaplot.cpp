@@ -113,7 +113,7 @@ void DrawDerivative(FunctionSet& f, int d) {
   if (f.Kind == KindParametric || f.Kind == KindExplicit)
     std::snprintf(label, sizeof label, "%s", ToggleLabels[d][f.Kind]);
   DrawCurve(f.XTrees[d], f.YTrees[d], f.XTexts[d], f.YTexts[d], CurveColors[d], f.Tmin, f.Tmax, f.Xmin, f.Xmax,
-            f.Ymax, -0.95, -0.1 - 0.12 * d, f.Kind, label);
+            f.Ymax, LegendX, LegendY(d), f.Kind, label);
   ReportCurveError();
 }
 

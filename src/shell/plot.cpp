@@ -22,7 +22,6 @@ constexpr double MapLimit = 0.99;
 // between the X and Y lines of a parametric legend.
 constexpr double LegendTextOffset = 0.35;
 constexpr double LegendLineGap = 0.06;
-constexpr double LegendX = -0.95;
 
 struct CurveStyle {
   int Color;
@@ -166,12 +165,11 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
                const char YTexts[4][FunctionTextSize], double* Xmin, double* Xmax, double* Ymax, double Tmin,
                double Tmax, int Kind) {
   if (AutoScale) {
-    // The X extents become the range only when they can be mapped: a minimum
-    // above the maximum means the last picture recorded no x at all (a Y(x)
-    // picture), and a width beyond the double range would end the program in
-    // the axes; either way the range stays as it is.
-    const bool mappable = DrawnExtent.Xmin <= DrawnExtent.Xmax && std::isfinite(DrawnExtent.Xmax - DrawnExtent.Xmin);
-    if (Kind == KindParametric && mappable) {
+    // The X extents become the range unless their width lies beyond the
+    // double range, which would end the program in the axes. When the last
+    // picture recorded no x, the reset extents 1 and -1 give a range mirrored
+    // left to right.
+    if (Kind == KindParametric && std::isfinite(DrawnExtent.Xmax - DrawnExtent.Xmin)) {
       *Xmin = DrawnExtent.Xmin;
       *Xmax = DrawnExtent.Xmax;
     }
@@ -191,7 +189,7 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
                                                 : "";
     std::snprintf(label, sizeof label, "%s", source);
     DrawCurve(XTrees[d], YTrees[d], XTexts[d], YTexts[d], style.Color, Tmin, Tmax, *Xmin, *Xmax, *Ymax, LegendX,
-              -0.1 - 0.12 * d, Kind, label);
+              LegendY(d), Kind, label);
     ReportCurveError();
   }
 }

@@ -1,7 +1,8 @@
 // Curve plotting and the axes: the function set drawn into the graph window
 // with automatic or fixed scale, legends, and curves abandoned on math faults.
 //
-// Offers: CurveColors, RedrawAll, DrawCurve, MapX, MapY, DrawAxes.
+// Offers: CurveColors, LegendX, LegendY, RedrawAll, DrawCurve, MapX, MapY,
+// DrawAxes.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,11 @@
 // The colour of the function (0) and of its derivatives (1 to 3), also the
 // colours of their main menu rows.
 inline constexpr std::int16_t CurveColors[4] = {5, 4, 2, 14};
+
+// Where the legend of the function (0) or of a derivative (1 to 3) stands, in
+// world coordinates.
+inline constexpr double LegendX = -0.95;
+constexpr double LegendY(int d) { return -0.1 - 0.12 * d; }
 
 // The full picture: the automatic scale (X only for parametric curves) and
 // the least Ymax written back through the pointers, DrawnExtent reset, the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -88,4 +89,24 @@ std::string Describe(const EvalOutcome& outcome) {
   else
     std::snprintf(text, sizeof text, "%.17g%s", outcome.value, outcome.divByZero ? " (div by zero)" : "");
   return text;
+}
+
+ExprTree RandomSimplifiable(std::mt19937& rng, int depth) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  if (depth == 0 || pick(10) < 3) {
+    static const double numbers[] = {0, 1, 1, 2, -1, 0.5, 3};
+    if (pick(2) == 0) return ExprMakeLeaf(OpParameter, pick(3) == 0 ? 24 : ParamX);
+    return ExprMakeNumber(numbers[pick(7)]);
+  }
+  static const std::int16_t unaries[] = {OpNegate, OpNegate, OpSin, OpSqr, OpLn, OpExp};
+  static const std::int16_t binaries[] = {OpPlus, OpPlus, OpMult, OpMult, OpMinus, OpDiv, OpPower, OpMod, OpMin};
+  // One draw per statement, so that every compiler builds the same trees.
+  if (pick(4) == 0) {
+    const std::int16_t code = unaries[pick(6)];
+    return ExprMakeUnary(code, RandomSimplifiable(rng, depth - 1));
+  }
+  ExprTree left = RandomSimplifiable(rng, depth - 1);
+  ExprTree right = pick(6) == 0 ? ExprCopyOwned(left.get()) : RandomSimplifiable(rng, depth - 1);
+  const std::int16_t code = binaries[pick(9)];
+  return ExprMakeBinary(code, std::move(left), std::move(right));
 }

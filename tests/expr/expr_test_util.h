@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,3 +90,8 @@ EvalOutcome OutcomeAt(double x, Evaluate evaluate) {
 }
 bool SameOutcome(const EvalOutcome& a, const EvalOutcome& b);
 std::string Describe(const EvalOutcome& outcome);
+
+// Random trees rich in what the rewrites look for: the numbers 0 and 1, equal
+// operands, negations, nested sums and products, constant subtrees to fold
+// (some outside a function's domain, or dividing by zero).
+ExprTree RandomSimplifiable(std::mt19937& rng, int depth);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build and checks it: the installed files
 # under /usr plus Debian's copyright and changelog, the libraries it depends
-# on, and no lintian errors. Status 77 (skipped) without dpkg-deb or lintian.
+# on, and no lintian errors. Fails without its tools (ctest -LE package leaves
+# this suite out).
 #
 #   package_test.sh BUILD_DIR WINDOW(1|0)
 set -euo pipefail
@@ -10,7 +11,8 @@ window=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/files.sh"
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
-  command -v "$tool" >/dev/null || { echo "$tool not found: skipped"; exit 77; }
+  command -v "$tool" >/dev/null ||
+    { echo "FAIL: $tool is not installed (Debian: dpkg-dev lintian; ctest -LE package leaves this suite out)"; exit 1; }
 done
 
 tmp=$(mktemp -d /tmp/lumaplot-package-XXXXXX)

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 
 namespace {
 
@@ -33,24 +32,23 @@ constexpr Module Modules[] = {
     // The executables: a host started with the program.
     {"main.cpp", "entry", Entry, 1},
     {"web_main.cpp", "entry", Entry, 1},
+    {"identity.", "entry", Entry, 1},
     // The machine, from the host front up to the hosts.
-    {"machine/host/host.", "host front", Machine, 1},
-    {"machine/host/png.", "host front", Machine, 1},
-    {"machine/host/stack.", "host front", Machine, 1},
+    {"machine/dos/ascii.", "ascii", Machine, 0},  // the character set, for everyone
+    {"machine/host/", "host front", Machine, 1},
     {"machine/dos/", "dos", Machine, 2},
     {"machine/bgi/", "bgi", Machine, 3},
     {"machine/console/", "console", Machine, 3},
     {"machine/mousedrv/", "mousedrv", Machine, 3},
     {"machine/fpu/", "fpu", Machine, 3},
     {"machine/start/", "start", Machine, 4},
-    {"machine/host/icon.", "icon", Machine, 4},
     {"machine/host/sdl/", "sdl host", Machine, 5},
     {"machine/host/headless/", "headless host", Machine, 5},
     {"machine/host/web/", "web host", Machine, 5},
 };
 
 // The modules of the machine the program may call: the emulated PC's own.
-constexpr const char* PcModules[] = {"dos", "bgi", "console", "mousedrv", "fpu"};
+constexpr const char* PcModules[] = {"ascii", "dos", "bgi", "console", "mousedrv", "fpu"};
 
 // The one call upwards: the way out closes the graphics and the mouse.
 struct Exception {
@@ -95,6 +93,18 @@ std::string SystemKind(const std::string& name) {
   return "library";
 }
 
+// The header of an #include line, <name> or "name"; empty for any other line.
+std::string IncludedHeader(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return "";
+  const std::size_t end = line.find(line[i] == '<' ? '>' : '"', i + 1);
+  return end == std::string::npos ? "" : line.substr(i, end - i + 1);
+}
+
 bool IsPcModule(const Module& m) {
   return std::any_of(std::begin(PcModules), std::end(PcModules),
                      [&](const char* name) { return std::string(m.name) == name; });
@@ -133,7 +143,6 @@ std::string IncludeRuleViolation(const std::string& file, const std::string& inc
 }
 
 std::vector<LayerViolation> IncludeLayerViolations(const std::filesystem::path& root) {
-  static const std::regex IncludeLine(R"(^\s*#\s*include\s*([<"][^>"]+[>"]))");
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string ext = entry.path().extension().string();
@@ -151,11 +160,11 @@ std::vector<LayerViolation> IncludeLayerViolations(const std::filesystem::path& 
     }
     std::ifstream in(path);
     std::string line;
-    std::smatch match;
     while (std::getline(in, line)) {
-      if (!std::regex_search(line, match, IncludeLine)) continue;
-      const std::string reason = IncludeRuleViolation(file, match[1].str());
-      if (!reason.empty()) found.push_back({file, match[1].str(), reason});
+      const std::string include = IncludedHeader(line);
+      if (include.empty()) continue;
+      const std::string reason = IncludeRuleViolation(file, include);
+      if (!reason.empty()) found.push_back({file, include, reason});
     }
   }
   return found;

@@ -32,11 +32,15 @@ const IncludeCase Cases[] = {
     // The machine knows nothing of the program.
     {"machine/dos/dos.cpp", "\"shell/shell.h\"", false},
     {"machine/host/headless/headless.cpp", "\"expr/expr.h\"", false},
-    {"machine/host/sdl/sdl_host.cpp", "\"machine/host/icon.h\"", true},
+    {"machine/host/sdl/sdl_host.cpp", "\"machine/host/png.h\"", true},
     // Within the machine: the front and the emulated PC below the hosts.
     {"machine/host/host.cpp", "\"machine/bgi/graphics.h\"", false},
     {"machine/dos/dos.cpp", "\"machine/console/console.h\"", false},
     {"machine/fpu/fpmath.cpp", "\"machine/dos/dos.h\"", true},
+    {"machine/host/host.cpp", "\"machine/dos/ascii.h\"", true},
+    {"machine/host/keys.cpp", "\"machine/dos/dos.h\"", false},
+    {"machine/dos/ascii.h", "\"machine/dos/dos.h\"", false},
+    {"expr/expr_parse.cpp", "\"machine/dos/ascii.h\"", true},
     {"machine/console/console.cpp", "\"machine/mousedrv/mousedrv.h\"", false},
     {"machine/start/start.cpp", "\"machine/host/sdl/sdl_host.h\"", false},
     {"machine/host/web/web_host.cpp", "\"machine/host/headless/headless.h\"", false},
@@ -64,6 +68,8 @@ const IncludeCase Cases[] = {
     {"shell/lumaplot.cpp", "\"machine/start/start.h\"", false},
     {"main.cpp", "\"machine/host/sdl/sdl_host.h\"", true},
     {"main.cpp", "\"shell/lumaplot.h\"", true},
+    {"identity.cpp", "\"machine/bgi/graphics.h\"", true},
+    {"identity.h", "\"machine/start/start.h\"", true},
     // The program's modules, lower ones below higher ones.
     {"gui/menu.cpp", "\"shell/shell.h\"", true},
     {"gui/menu.cpp", "\"dialogs/dialogs.h\"", false},

@@ -151,15 +151,4 @@ TEST(Console, ClosingWithoutAHandlerEndsWithStatusZero) {
   EXPECT_EQ(RunScenario(sc).status, 0);
 }
 
-TEST(Console, LetterScanCodes) {
-  EXPECT_EQ(ConLetterScan('Q'), 16);
-  EXPECT_EQ(ConLetterScan('p'), 25);
-  EXPECT_EQ(ConLetterScan('A'), 30);
-  EXPECT_EQ(ConLetterScan('l'), 38);
-  EXPECT_EQ(ConLetterScan('Z'), 44);
-  EXPECT_EQ(ConLetterScan('m'), 50);
-  EXPECT_EQ(ConLetterScan('1'), 0);
-  EXPECT_EQ(ConLetterScan('\0'), 0);
-}
-
 }  // namespace

@@ -2,6 +2,8 @@
 // the vector table, far addresses, the PATH search and the program's path.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -221,6 +223,42 @@ TEST(Dos, ExitFlushesAndEndsWithTheStatus) {
   const Outcome o = RunScenario(sc);
   EXPECT_EQ(o.status, 42);
   EXPECT_EQ(o.out, "unflushed");
+}
+
+// A standard handle closed at start stays one that fails to write, and no file
+// opened later takes its number (its output would land in that file).
+TEST(Dos, AClosedStandardHandleIsHeldAndStillFails) {
+  const std::string path = "/tmp/lumaplot-dos-held-" + std::to_string(::getpid());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(1);
+    ::close(2);
+    DosMachineStart(5, 0, {}, "/lumaplot");
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file == 1 || file == 2) ::_exit(10);
+    if (::write(1, "x", 1) >= 0 || ::write(2, "x", 1) >= 0) ::_exit(11);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: a file took a standard handle's number, 11: a write succeeded";
+  std::remove(path.c_str());
+}
+
+// Output that does not arrive changes the status of any exit.
+TEST(Dos, ExitAfterLostOutputEndsWithItsOwnStatus) {
+  Scenario sc;
+  sc.entry = [](int, char**) -> int {
+    std::fflush(stdout);
+    const int full = DosOpen("/dev/full", DosWrite);
+    DosDup2(full, 1);
+    std::printf("lost");
+    DosExit(99);
+  };
+  const Outcome o = RunScenario(sc);
+  EXPECT_EQ(o.status, DosOutputLost);
+  EXPECT_EQ(o.err, "Output lost: the standard output could not be written: No space left on device\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The floating-point runtime: which arguments of the math functions reach the
-// error hook with which record, and which basic operations raise which fault.
+// error hook with which record, which basic operations raise which fault, and
+// the messages of both.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -262,6 +263,44 @@ TEST_F(FpTest, AFaultWithoutAHandlerEndsTheProcess) {
         FpMul(1e300, 1e300);
       },
       testing::ExitedWithCode(1), "overflow");
+}
+
+TEST(FpMessages, FaultCodes) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {
+      {126, "integer overflow"},  {127, "integer divide by zero"}, {129, "invalid operation"},
+      {131, "division by zero"},  {132, "numeric overflow"},       {133, "numeric underflow"},
+      {134, "precision lost"},    {140, "explicit signal"},        {130, nullptr},
+      {128, nullptr},             {0, nullptr},                    {-1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const char* m = FpFaultMessage(c.code);
+    if (c.message == nullptr) {
+      EXPECT_EQ(m, nullptr);
+    } else {
+      EXPECT_STREQ(m, c.message);
+    }
+  }
+}
+
+TEST(FpMessages, LibraryRecords) {
+  const struct {
+    int type;
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {FpDomain, "sqrt", "DOMAIN err, func. sqrt"}, {FpSing, "log10", "SING err, func. log10"},
+      {FpOverflow, "exp", "O.F. err, func. exp"},   {FpUnderflow, "pow", "U.F. err, func. pow"},
+      {FpTLoss, "cos", "TLOSS err, func. cos"},     {FpPLoss, "sin", "Undef. err, func. sin"},
+      {0, "acos", "Undef. err, func. acos"},        {99, "tan", "Undef. err, func. tan"},
+  };
+  for (const auto& c : cases) {
+    FpException e{c.type, c.name, 0, 0, 0};
+    EXPECT_EQ(FpErrorMessage(e), c.message);
+  }
 }
 
 }  // namespace

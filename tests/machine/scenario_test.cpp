@@ -211,6 +211,7 @@ TEST(Scenario, TheEnvironmentIsTheScenarios) {
   std::filesystem::remove_all(installed);
 }
 
+#if LUMAPLOT_LEAK_CHECK
 // Memory no longer reachable, as a leak of ours would leave it.
 [[gnu::noinline]] void Leak() {
   auto* block = static_cast<volatile char*>(::operator new(4096));
@@ -218,9 +219,9 @@ TEST(Scenario, TheEnvironmentIsTheScenarios) {
 }
 
 // The headless host ends the process with _exit, past the sanitizer's check at
-// exit: it runs the leak check itself, so a leak fails the run.
+// exit: it runs the leak check itself, so a leak fails the run. (Only a
+// sanitizer build has the leak checker.)
 TEST(Scenario, ALeakFailsTheRun) {
-  if (!LUMAPLOT_LEAK_CHECK) GTEST_SKIP() << "no leak checker in this build";
   Scenario sc;
   sc.entry = [](int, char**) {
     Leak();
@@ -232,5 +233,6 @@ TEST(Scenario, ALeakFailsTheRun) {
   sc.entry = [](int, char**) { return 0; };
   EXPECT_EQ(RunScenario(sc).status, 0);
 }
+#endif
 
 }  // namespace

@@ -420,9 +420,10 @@ TEST(PlotScale, AutomaticScaleFitsFromTheSecondRedraw) {
   };
   const Case cases[] = {
       {"explicit", KindExplicit, "", "3*X", -1, 1, 1, true, {"scale -1 1 1", "scale -1 1 3"}, "extent 1 -1 3"},
+      // The first picture takes the extents as a program starts with them: 1..-1.
       {"parametric in 2..3", KindParametric, "T+2", "T", 0, 1, 1, true,
-       {"scale 0 1 1", "scale 1 3 1", "scale 1 3 1"}, "extent 1 3 1"},
-      {"parametric in -3..-2", KindParametric, "T-3", "T", 0, 1, 1, true, {"scale 0 1 1", "scale -3 -1 1"},
+       {"scale 1 -1 1", "scale 1 3 1", "scale 1 3 1"}, "extent 1 3 1"},
+      {"parametric in -3..-2", KindParametric, "T-3", "T", 0, 1, 1, true, {"scale 1 -1 1", "scale -3 -1 1"},
        "extent -3 -1 1"},
       {"all zero", KindExplicit, "", "0*X", -1, 1, 1, true, {"scale -1 1 1", "scale -1 1 9.9999999999999995e-07"},
        "extent 1 -1 0"},
@@ -455,7 +456,8 @@ TEST(PlotScale, AutomaticScaleFitsFromTheSecondRedraw) {
 
 TEST(PlotScale, AutomaticScaleKeepsARangeItCannotMap) {
   // X(t) reaches -1e308 and 1e308: a range between them is wider than any
-  // double, so every picture keeps -1..1 and the curve is drawn clipped in it.
+  // double, so the second picture keeps the range of the first (the starting
+  // extents, 1..-1) and the curve is drawn clipped in it.
   Picture p;
   p.kind = KindParametric;
   p.x[0] = "T*10^308";
@@ -466,7 +468,7 @@ TEST(PlotScale, AutomaticScaleKeepsARangeItCannotMap) {
   p.redraws = 2;
   const Outcome o = Draw(p);
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "scale -1 1 1\nscale -1 1 1\nextent -1e+308 1e+308 1\n");
+  EXPECT_EQ(o.err, "scale 1 -1 1\nscale 1 -1 1\nextent -1e+308 1e+308 1\n");
   EXPECT_GT(CountInRect(o.screen, 5, 6, 6, 440, 342), 0) << "the curve is drawn";
 }
 

@@ -163,27 +163,87 @@ TEST(MainMenu, GetFunctionShowsTheNewCurveOnAResetScaleThatTheNextRedrawFits) {
   }
 }
 
-TEST(MainMenu, SetScaleNeedsAFunctionAndItsValuesHoldUnderAutomaticScale) {
-  const TextHit setScale = MainMenuRow("Set Scale");
-  ASSERT_GE(setScale.x, 0);
+// Keys that pick "Set Scale" in the main menu.
+std::string PickSetScale() {
   const Outcome first = RunScenario(Program("alt:q"));
-  const std::string pick = PointerTo(first.screen, setScale.x + 20, setScale.y + 4);
+  const TextHit row = Only(first.screen, "Set Scale");
+  return PointerTo(first.screen, row.x + 20, row.y + 4);
+}
 
+// Keys that pick "Set Scale", set its row "Set Ymax" (the row above "Set
+// Scale"'s place in the main menu) to `value` and leave the dialog.
+std::string SetYmax(const std::string& pickSetScale, const std::string& value) {
+  std::string keys = pickSetScale;
+  for (int i = 0; i < 23; ++i) keys += "up ";
+  return keys + "ret " + Enter(value) + "'e' ";
+}
+
+TEST(MainMenu, SetScaleNeedsAFunctionAndItsValuesHoldUnderAutomaticScale) {
+  const std::string pick = PickSetScale();
   const Outcome none = RunScenario(Program(pick));
   ASSERT_EQ(none.status, HeadlessScriptExhausted) << none.err;
   // The message runs past the window's edge, which cuts its last word.
   EXPECT_EQ(Only(none.screen, "No Function defined").color, 4);
   EXPECT_TRUE(FindText(none.screen, "Set Ymax=").empty()) << "no dialog without a function";
 
-  // "Set Ymax" is the row above "Set Scale"'s place in the main menu.
-  std::string ymaxRow;
-  for (int i = 0; i < 23; ++i) ymaxRow += "up ";
-  const std::string script = "'g' 'y' " + Enter("x/4") + Enter("-1") + Enter("1") + "'e' " + pick + ymaxRow +
-                             "ret " + Enter("4") + "'e' ";
+  const std::string script = "'g' 'y' " + Enter("x/4") + Enter("-1") + Enter("1") + "'e' " + SetYmax(pick, "4");
   const Outcome o = RunScenario(Program(script));
   ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
   EXPECT_EQ(ScaleLines(o.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   4.000000\n");
   EXPECT_FALSE(FindText(o.screen, "Function Drawing").empty());
+}
+
+TEST(MainMenu, YmaxTypedAsTheLargestPowerOfTenIsDrawn) {
+  // Twice 1e308 lies beyond the double range; the mapping halves the value
+  // before it divides, so y = 5e307 * x is drawn from corner to corner at
+  // half the height.
+  const std::string script =
+      "'g' 'y' " + Enter("x*10^307*5") + Enter("-1") + Enter("1") + "'e' " + SetYmax(PickSetScale(), "1e308");
+  const Outcome o = RunScenario(Program(script));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_TRUE(FindText(o.screen, "Math Error:").empty());
+  EXPECT_EQ(Only(o.screen, "Y(x)    =").color, 5);
+  // The scale line holds the 309 digits of 1e308 and more: the window shows the start.
+  EXPECT_EQ(Only(o.screen, "Ymax = 1000000000000000").color, 1);
+  // World (0.95, 0.475) and (-0.95, -0.475).
+  EXPECT_EQ(o.screen.At(408, 91), 5);
+  EXPECT_EQ(o.screen.At(10, 256), 5);
+}
+
+TEST(MainMenu, MathErrorWhileTheDerivativesAreFormedIsShownInTheGraphWindow) {
+  // The fault comes while a derivative is simplified, back to Get Function's
+  // own recovery point: the report goes to the graph window in red, not to the
+  // menu window in the background colour its last text was erased with.
+  struct Case {
+    const char* typed;
+    const char* message;
+    const char* legend;  // after Exit, in the main menu's picture; null: none
+  };
+  const Case cases[] = {
+      {"sqrt(0*x)", "SING err, func. pow", "SQRT(0*X)"},
+      {"exp(1000)", "O.F. err, func. exp", nullptr},  // the curve overflows too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string entry = "'g' 'y' " + Enter(c.typed) + "ret ret ";
+    const Outcome o = RunScenario(Program(entry));
+    ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+    for (const char* text : {"Math Error:", c.message}) {
+      const TextHit hit = Only(o.screen, text);
+      EXPECT_EQ(hit.color, 4) << text;
+      EXPECT_LT(hit.x, o.screen.width / 2) << text << " not in the graph window";
+    }
+    EXPECT_EQ(Only(o.screen, "Get Function").color, 14) << "the dialog goes on";
+
+    // The derivatives are left out: the first one, switched on, draws nothing.
+    const Outcome after = RunScenario(Program(entry + "'e' 'f' "));
+    ASSERT_EQ(after.status, HeadlessScriptExhausted) << after.err;
+    EXPECT_TRUE(FindText(after.screen, "Y'(x)").empty());
+    // The legend keeps the text as it was read, not its printed form.
+    if (c.legend != nullptr) {
+      EXPECT_EQ(Only(after.screen, c.legend).color, 5);
+    }
+  }
 }
 
 TEST(MainMenu, DerivativeDrawnOnItsOwnOverThePictureThenWithTheOthers) {
@@ -229,14 +289,46 @@ TEST(MainMenu, RedrawKeepsTheRangeOfACurveTooWideToMap) {
   EXPECT_EQ(ScaleLines(o.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   1.000000\n");
 }
 
-TEST(MainMenu, FirstPictureOfACurveIsNotMirrored) {
-  // After a Y(x) picture no x extent is recorded: the curve's first picture,
-  // drawn inside Get Function, keeps the X range -1..1 instead of 1..-1.
-  const std::string entry = "'g' 'y' " + Enter("x") + Enter("-1") + Enter("1") + "'x' " + Enter("2*t") +
-                            Enter("t") + Enter("-1") + Enter("1");
+// Pixels of `color` in the curve area's upper left and upper right quarter,
+// clear of the scale lines (VGA: world x 0 is column 209, y 0 row 174).
+int UpperLeftInk(const Screen& screen, int color) { return CountInRect(screen, color, 20, 52, 199, 165); }
+int UpperRightInk(const Screen& screen, int color) { return CountInRect(screen, color, 220, 52, 398, 165); }
+
+TEST(MainMenu, CurveAfterAFunctionIsFirstDrawnMirrored) {
+  // A Y(x) picture records no x: the curve's first picture, drawn inside Get
+  // Function, takes the reset extents 1 and -1 as its X range, so (t/2, t/2)
+  // runs from the middle up to the left.
+  const std::string entry = "'g' 'y' " + Enter("x") + Enter("-1") + Enter("1") + "'x' " + Enter("t/2") +
+                            Enter("t/2") + Enter("0") + Enter("1");
   const Outcome o = RunScenario(Program(entry));
   ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
-  EXPECT_EQ(ScaleLines(o.screen).substr(0, 36), "Xmin =  -1.000000\nXmax =   1.000000\n");
+  EXPECT_EQ(ScaleLines(o.screen), "Xmin =   1.000000\nXmax =  -1.000000\nYmax =   1.000000\n");
+  EXPECT_EQ(Only(o.screen, "X(t)    =").color, 5);
+  EXPECT_GT(UpperLeftInk(o.screen, 5), 50);
+  EXPECT_EQ(UpperRightInk(o.screen, 5), 0);
+}
+
+TEST(MainMenu, RedrawAfterACurveThatFailedEverywhereIsMirrored) {
+  // Every sample of Y(t) fails in sqrt, so the picture records no extents: the
+  // next Redraw takes 1..-1 and the least Ymax. The first derivative, switched
+  // on over that picture, is (t, 5e-07): it runs from the middle to the left.
+  const std::string entry =
+      "'g' 'x' " + Enter("t*t/2") + Enter("0.0000005*t+0*sqrt(t-5)") + Enter("0") + Enter("1") + "'e' ";
+  const Outcome failed = RunScenario(Program(entry));
+  ASSERT_EQ(failed.status, HeadlessScriptExhausted) << failed.err;
+  EXPECT_EQ(ScaleLines(failed.screen), "Xmin =  -1.000000\nXmax =   1.000000\nYmax =   1.000000\n");
+  EXPECT_EQ(Only(failed.screen, "DOMAIN err, func. sqrt").color, 5);
+
+  const Outcome o = RunScenario(Program(entry + "'r' 'f' "));
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  EXPECT_EQ(ScaleLines(o.screen), "Xmin =   1.000000\nXmax =  -1.000000\nYmax =   0.000001\n");
+  // The toggle's label ends under the formula's first character.
+  EXPECT_EQ(Only(o.screen, "Y'(t)    ").color, 4);
+  EXPECT_EQ(Only(o.screen, "e-07").color, 4);
+  EXPECT_GT(UpperLeftInk(o.screen, 4), 100);
+  EXPECT_EQ(UpperRightInk(o.screen, 4), 0);
+  // The Y axis stands where data 0 falls, in the middle.
+  EXPECT_EQ(o.screen.At(209, 100), 1);
 }
 
 TEST(MainMenu, CurveOfHugeValuesFitsTheNextRedraw) {

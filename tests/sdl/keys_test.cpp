@@ -7,96 +7,84 @@
 #include <vector>
 
 #include "sdl_events.h"
+#include "keys/key_cases.h"
 #include "machine/host/sdl/sdl_input.h"
 #include "machine/host/sdl/terminal.h"
 
 namespace {
 
-
-
-
-SdlKeyInput Translate(const std::vector<SDL_Event>& events) {
+HostKeyResult Translate(const std::vector<SDL_Event>& events) {
   SdlKeyboard state;
-  SdlKeyInput out;
+  HostKeyResult out;
   for (const SDL_Event& e : events) SdlTranslateKeyboard(state, e, out);
   return out;
 }
 
-std::vector<SdlPcKey> Keys(const std::vector<SDL_Event>& events) { return Translate(events).keys; }
+std::vector<HostPcKey> Keys(const std::vector<SDL_Event>& events) { return Translate(events).keys; }
 
-std::vector<SdlPcKey> Ext(std::uint8_t scan) { return {SdlPcKey{0, scan}}; }
-std::vector<SdlPcKey> Chr(char c) { return {SdlPcKey{static_cast<std::uint8_t>(c), 0}}; }
+std::vector<HostPcKey> Ext(std::uint8_t scan) { return {HostPcKey{0, scan}}; }
+std::vector<HostPcKey> Chr(char c) { return {HostCharKey(static_cast<std::uint8_t>(c))}; }
 
-struct KeyCase {
-  const char* name;
-  SDL_Keycode sym;
-  SDL_Scancode code;
-  Uint16 mod;
-  std::vector<SdlPcKey> want;
-};
-
-TEST(WindowKeys, KeyDownGivesThePcKey) {
-  const std::vector<KeyCase> cases = {
-      {"Return", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, Chr(13)},
-      {"keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0, Chr(13)},
-      {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, Chr(8)},
-      {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, Chr(27)},
-      {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, 0, Chr(9)},
-      {"Home", SDLK_HOME, SDL_SCANCODE_HOME, 0, Ext(71)},
-      {"Up", SDLK_UP, SDL_SCANCODE_UP, 0, Ext(72)},
-      {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, 0, Ext(73)},
-      {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, 0, Ext(75)},
-      {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0, Ext(77)},
-      {"End", SDLK_END, SDL_SCANCODE_END, 0, Ext(79)},
-      {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, 0, Ext(80)},
-      {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, Ext(81)},
-      {"Ins", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, Ext(82)},
-      {"Del", SDLK_DELETE, SDL_SCANCODE_DELETE, 0, Ext(83)},
-      {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, Ext(59)},
-      {"F2", SDLK_F2, SDL_SCANCODE_F2, 0, Ext(60)},
-      {"F3", SDLK_F3, SDL_SCANCODE_F3, 0, Ext(61)},
-      {"F4", SDLK_F4, SDL_SCANCODE_F4, 0, Ext(62)},
-      {"F5", SDLK_F5, SDL_SCANCODE_F5, 0, Ext(63)},
-      {"F6", SDLK_F6, SDL_SCANCODE_F6, 0, Ext(64)},
-      {"F7", SDLK_F7, SDL_SCANCODE_F7, 0, Ext(65)},
-      {"F8", SDLK_F8, SDL_SCANCODE_F8, 0, Ext(66)},
-      {"F9", SDLK_F9, SDL_SCANCODE_F9, 0, Ext(67)},
-      {"F10", SDLK_F10, SDL_SCANCODE_F10, 0, Ext(68)},
-      {"shifted Up is still Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_LSHIFT, Ext(72)},
-      {"Alt-Q", SDLK_q, SDL_SCANCODE_Q, KMOD_LALT, Ext(16)},
-      {"right Alt-Q", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, Ext(16)},
-      {"Alt-Q with Caps Lock", SDLK_q, SDL_SCANCODE_Q, KMOD_LALT | KMOD_CAPS, Ext(16)},
-      {"Alt-A", SDLK_a, SDL_SCANCODE_A, KMOD_LALT, Ext(30)},
-      {"Alt-M", SDLK_m, SDL_SCANCODE_M, KMOD_LALT, Ext(50)},
-      // An AZERTY keyboard: the key where QWERTY has A types Q; Alt with it is Alt-Q.
-      {"Alt-Q on AZERTY", SDLK_q, SDL_SCANCODE_A, KMOD_LALT, Ext(16)},
-      {"Alt with a digit", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, {}},
-      {"AltGr-Q (mode)", SDLK_q, SDL_SCANCODE_Q, KMOD_MODE, {}},
-      {"AltGr-Q (Ctrl and Alt)", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, {}},
-      {"keypad 8", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, Chr('8')},
-      {"keypad 8 without Num Lock", SDLK_KP_8, SDL_SCANCODE_KP_8, 0, Chr('8')},
-      {"keypad 7 read as Home", SDLK_HOME, SDL_SCANCODE_KP_7, 0, Chr('7')},
-      {"keypad 1", SDLK_KP_1, SDL_SCANCODE_KP_1, 0, Chr('1')},
-      {"keypad 9", SDLK_KP_9, SDL_SCANCODE_KP_9, 0, Chr('9')},
-      {"keypad 0", SDLK_KP_0, SDL_SCANCODE_KP_0, 0, Chr('0')},
-      {"keypad point read as Delete", SDLK_DELETE, SDL_SCANCODE_KP_PERIOD, 0, {}},
-      {"a letter waits for its text", SDLK_a, SDL_SCANCODE_A, 0, {}},
-      {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, {}},
-      {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, {}},
+// SDL's name of a key the table names as the browser does.
+std::string SdlName(const std::string& dom) {
+  static const std::vector<std::pair<std::string, std::string>> names = {
+      {"Enter", "Return"},          {"ArrowUp", "Up"},         {"ArrowDown", "Down"},
+      {"ArrowLeft", "Left"},        {"ArrowRight", "Right"},   {"Shift", "Left Shift"},
+      {"ShiftLeft", "Left Shift"},  {"NumpadEnter", "Keypad Enter"}, {"NumpadDecimal", "Keypad ."},
+      {"Backquote", "`"},
   };
-  for (const KeyCase& c : cases) {
-    EXPECT_EQ(Keys({KeyDown(c.sym, c.code, c.mod)}), c.want) << c.name;
+  for (const auto& [from, to] : names)
+    if (dom == from) return to;
+  if (dom.rfind("Numpad", 0) == 0) return "Keypad " + dom.substr(6);
+  if (dom.rfind("Key", 0) == 0 || dom.rfind("Digit", 0) == 0) return dom.substr(dom[0] == 'K' ? 3 : 5);
+  return dom;
+}
+
+// The key-down event SDL gives for a press of the table.
+SDL_Event SdlKeyDown(const KeyPressCase& c) {
+  SDL_Keycode sym = SDLK_UNKNOWN;
+  const auto* k = reinterpret_cast<const unsigned char*>(c.key.c_str());
+  if (k[0] >= 0x80) {
+    // One character beyond ASCII: SDL's key code is the character.
+    sym = k[0] >= 0xE0 ? ((k[0] & 0x0F) << 12 | (k[1] & 0x3F) << 6 | (k[2] & 0x3F)) : ((k[0] & 0x1F) << 6 | (k[1] & 0x3F));
+  } else if (c.key.size() == 1) {
+    sym = (k[0] >= 'A' && k[0] <= 'Z') ? k[0] - 'A' + 'a' : k[0];  // SDL's letter keys are lower case
+  } else {
+    sym = SDL_GetKeyFromName(SdlName(c.key).c_str());
+  }
+  const SDL_Scancode code = SDL_GetScancodeFromName(SdlName(c.code).c_str());
+  EXPECT_NE(sym, SDLK_UNKNOWN) << c.Name();
+  EXPECT_NE(code, SDL_SCANCODE_UNKNOWN) << c.Name();
+  Uint16 mod = 0;
+  if (c.Has("shift")) mod |= KMOD_LSHIFT;
+  if (c.Has("ctrl")) mod |= KMOD_LCTRL;
+  if (c.Has("alt")) mod |= KMOD_LALT;
+  if (c.Has("altgr")) mod |= KMOD_MODE;
+  if (c.Has("meta")) mod |= KMOD_LGUI;
+  SDL_Event e = KeyDown(sym, code, mod);
+  e.key.repeat = c.Has("repeat") ? 1 : 0;
+  return e;
+}
+
+TEST(WindowKeys, KeyPressesOfTheTable) {
+  for (const KeyPressCase& c : ReadKeyCases().presses) {
+    EXPECT_EQ(KeyCaseGives(Translate({SdlKeyDown(c)})), c.gives) << c.Name();
   }
 }
 
-TEST(WindowKeys, TextGivesPrintableAsciiOnly) {
-  EXPECT_EQ(Keys({TextEvent("a")}), Chr('a'));
-  EXPECT_EQ(Keys({TextEvent("A")}), Chr('A'));
-  EXPECT_EQ(Keys({TextEvent(" ")}), Chr(' '));
-  EXPECT_EQ(Keys({TextEvent("~")}), Chr('~'));
-  EXPECT_EQ(Keys({TextEvent("x^2")}), (std::vector<SdlPcKey>{{'x', 0}, {'^', 0}, {'2', 0}}));
-  EXPECT_EQ(Keys({TextEvent("\xc3\xa9")}), std::vector<SdlPcKey>{});  // e acute: nothing on the PC
-  EXPECT_EQ(Keys({TextEvent("\x7f")}), std::vector<SdlPcKey>{});
+TEST(WindowKeys, RightAltIsAltAsTheLeftIs) {
+  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT)}), Ext(16));
+  EXPECT_TRUE(Translate({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT)}).fullScreen);
+  EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT | KMOD_CAPS)}), Ext(16));
+}
+
+TEST(WindowKeys, TextsOfTheTable) {
+  // SDL's text input gives a key's character; a character the PC cannot type
+  // (a superscript two from a French keyboard) arrives as '?', as in a paste.
+  for (const TypedTextCase& c : ReadKeyCases().texts) {
+    if (c.text.size() >= sizeof(SDL_TextInputEvent::text)) continue;
+    EXPECT_EQ(KeyCaseTyped(Keys({TextEvent(c.text.c_str())})), c.typed) << c.what;
+  }
 }
 
 TEST(WindowKeys, AKeyAndItsTextArriveOnce) {
@@ -112,11 +100,15 @@ TEST(WindowKeys, AKeyAndItsTextArriveOnce) {
   EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_MODE), TextEvent("@")}), Chr('@'));
   // Keypad point with Num Lock on: only its text.
   EXPECT_EQ(Keys({KeyDown(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM), TextEvent(".")}), Chr('.'));
+  // A superscript two typed on a French keyboard: refused as '?', never dropped.
+  EXPECT_EQ(Keys({KeyDown(SDLK_UNKNOWN, SDL_SCANCODE_GRAVE), TextEvent("\xc2\xb2")}), Chr('?'));
+  // The text Alt-Return may send is no key.
+  EXPECT_TRUE(Translate({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), TextEvent("\r")}).keys.empty());
 }
 
 TEST(WindowKeys, ASwallowedTextNeverEatsTheNextKey) {
   // Keypad 8 without Num Lock sends no text: the "x" typed next must still arrive.
-  const std::vector<SdlPcKey> want = {{'8', 0}, {'x', 0}};
+  const std::vector<HostPcKey> want = {HostCharKey('8'), HostCharKey('x')};
   EXPECT_EQ(Keys({KeyDown(SDLK_KP_8, SDL_SCANCODE_KP_8), KeyUp(SDLK_KP_8, SDL_SCANCODE_KP_8),
                   KeyDown(SDLK_x, SDL_SCANCODE_X), TextEvent("x")}),
             want);
@@ -125,98 +117,7 @@ TEST(WindowKeys, ASwallowedTextNeverEatsTheNextKey) {
   // Held down, each repeat of Alt-Q is one key.
   EXPECT_EQ(Keys({KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), TextEvent("q"), KeyDown(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT),
                   TextEvent("q")}),
-            (std::vector<SdlPcKey>{{0, 16}, {0, 16}}));
-}
-
-TEST(WindowKeys, F12AsksForAScreenshotAndIsNoKey) {
-  const SdlKeyInput in = Translate({KeyDown(SDLK_F12, SDL_SCANCODE_F12)});
-  EXPECT_TRUE(in.screenshot);
-  EXPECT_TRUE(in.keys.empty());
-  EXPECT_FALSE(Translate({KeyDown(SDLK_F10, SDL_SCANCODE_F10)}).screenshot);
-  SDL_Event held = KeyDown(SDLK_F12, SDL_SCANCODE_F12);
-  held.key.repeat = 1;
-  EXPECT_FALSE(Translate({held}).screenshot) << "a held F12 saves one picture, not one per repeat";
-}
-
-TEST(WindowKeys, PasteAndFullScreenKeysAreTheWindowsAndNoKeysOfThePc) {
-  struct Case {
-    const char* name;
-    SDL_Keycode sym;
-    SDL_Scancode code;
-    Uint16 mod;
-    bool paste, fullScreen;
-    std::vector<SdlPcKey> want;
-  };
-  const std::vector<Case> cases = {
-      {"Shift-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LSHIFT, true, false, {}},
-      {"Ctrl-V", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL, true, false, {}},
-      {"Ctrl-Shift-V", SDLK_v, SDL_SCANCODE_V, KMOD_RCTRL | KMOD_LSHIFT, true, false, {}},
-      {"Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, true, {}},
-      {"right Alt-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, false, true, {}},
-      {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, false, false, Ext(82)},
-      {"Ctrl-Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_LCTRL, false, false, Ext(82)},
-      {"Return", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, false, false, Chr(13)},
-      {"AltGr-Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_MODE, false, false, Chr(13)},
-      {"Alt-V", SDLK_v, SDL_SCANCODE_V, KMOD_LALT, false, false, Ext(47)},
-      {"AltGr-V (Ctrl and Alt)", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_RALT, false, false, {}},
-      {"v", SDLK_v, SDL_SCANCODE_V, 0, false, false, {}},  // its text follows
-  };
-  for (const Case& c : cases) {
-    const SdlKeyInput in = Translate({KeyDown(c.sym, c.code, c.mod)});
-    EXPECT_EQ(in.paste, c.paste) << c.name;
-    EXPECT_EQ(in.fullScreen, c.fullScreen) << c.name;
-    EXPECT_EQ(in.keys, c.want) << c.name;
-  }
-  // Held down, neither repeats; the text a window system may send with Alt-Return is no key.
-  SDL_Event held = KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
-  held.key.repeat = 1;
-  EXPECT_FALSE(Translate({held}).fullScreen);
-  held = KeyDown(SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
-  held.key.repeat = 1;
-  EXPECT_FALSE(Translate({held}).paste);
-  EXPECT_TRUE(Translate({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), TextEvent("\r")}).keys.empty());
-}
-
-std::string Typed(const std::vector<SdlPcKey>& keys) {
-  std::string s;
-  for (const SdlPcKey& k : keys) {
-    EXPECT_EQ(k.scan, 0) << "a pasted key is a character";
-    s += static_cast<char>(k.ascii);
-  }
-  return s;
-}
-
-TEST(WindowKeys, APasteTypesItsAsciiMarksOtherCharactersAndSkipsControls) {
-  struct Case {
-    const char* text;
-    const char* typed;
-  };
-  const Case cases[] = {
-      {"sin(3*x)*x", "sin(3*x)*x"},
-      {"x^2 + 1\n", "x^2 + 1"},
-      {"\tarctan(x)\r\n/sqrt(x+1)", "arctan(x)/sqrt(x+1)"},
-      // A superscript two and a minus sign of Unicode: each one '?', which the
-      // parser refuses, so x\u00b2 is never taken for x.
-      {"x\xc2\xb2 \xe2\x88\x92 1", "x? ? 1"},
-      {"\xf0\x9d\x91\xa5+1", "?+1"},  // a four-byte character is one
-      {"\x80\xbfx", "x"},               // stray continuation bytes stand for nothing
-      {"\x1b[201~~", "[201~~"},
-      // Controls of the upper range (U+0085, the next-line of some documents)
-      // are left out as DEL is, not marked; U+00A0 is a character.
-      {"x\xc2\x85\x7f+1", "x+1"},
-      {"\xc2\x80\xc2\x9f\xc2\xa0" "a", "?a"},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    SdlKeyInput in;
-    SdlPastedKeys(c.text, in);
-    EXPECT_EQ(Typed(in.keys), c.typed) << c.text;
-  }
-  // A long text types its first SdlPasteLimit characters.
-  const std::string longText(3 * SdlPasteLimit, 'x');
-  SdlKeyInput in;
-  SdlPastedKeys(("\x01" + longText).c_str(), in);
-  EXPECT_EQ(in.keys.size(), SdlPasteLimit);
+            (std::vector<HostPcKey>{{0, 16}, {0, 16}}));
 }
 
 // ---- the picture in the window
@@ -272,26 +173,27 @@ TEST(WindowPicture, ThePointerIsTheScreenPixelUnderItAsAFraction) {
 
 // ---- the terminal's key sequences
 
-std::vector<TermKey> Decode(const std::string& bytes, bool final, std::size_t* used = nullptr) {
-  std::vector<TermKey> keys;
+std::vector<HostPcKey> Decode(const std::string& bytes, bool final, std::size_t* used = nullptr) {
+  std::vector<HostPcKey> keys;
   const std::size_t n =
       TermDecode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), final, keys);
   if (used != nullptr) *used = n;
   return keys;
 }
 
-std::string Show(const std::vector<TermKey>& keys) {
+std::string Show(const std::vector<HostPcKey>& keys) {
   std::string s;
-  for (const TermKey& k : keys) s += "[" + std::to_string(k.ascii) + "," + std::to_string(k.scan) + "]";
+  // As the program reads them: the character, or 0 and the scan code.
+  for (const HostPcKey& k : keys) s += "[" + std::to_string(k.ascii) + (k.ascii == 0 ? "," + std::to_string(k.scan) : "") + "]";
   return s;
 }
 
 TEST(TerminalKeys, SequencesBecomePcKeys) {
   struct Case {
     std::string bytes;
-    std::vector<TermKey> want;
+    std::vector<HostPcKey> want;
   };
-  auto ext = [](std::uint8_t scan) { return std::vector<TermKey>{{0, scan}}; };
+  auto ext = [](std::uint8_t scan) { return std::vector<HostPcKey>{{0, scan}}; };
   const std::vector<Case> cases = {
       {"a", {{'a', 0}}},
       {"\r", {{13, 0}}},
@@ -349,7 +251,7 @@ TEST(TerminalKeys, ACutOffSequenceWaitsUnlessNothingMoreComes) {
   struct Case {
     const char* bytes;
     std::size_t usedWhileMoreMayCome;
-    std::vector<TermKey> whenFinal;
+    std::vector<HostPcKey> whenFinal;
   };
   const Case cases[] = {
       {"\x1b", 0, {{27, 0}}},

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "identity.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/host/sdl/sdl_host.h"
@@ -90,7 +91,7 @@ std::string Codes(const std::string& bytes) {
 // The program's side: the host started, a note of the terminal's mode and then
 // `count` keys read through the console, sent back on `out`.
 void ReadKeys(int ready, int out, std::size_t count) {
-  SdlHostStart();
+  SdlHostStart(LumaplotMachine());
   struct termios t {};
   tcgetattr(STDIN_FILENO, &t);
   const char raw = (t.c_lflag & (ECHO | ICANON)) == 0 && (t.c_iflag & ICRNL) == 0 ? 'r' : 'c';
@@ -162,7 +163,7 @@ void NoTerminalNoWait(bool withBytes) {
   if (withBytes) Require(write(p[1], "abc", 3) == 3, "write");
   dup2(p[0], STDIN_FILENO);
   alarm(5);
-  SdlHostStart();
+  SdlHostStart(LumaplotMachine());
   const auto start = std::chrono::steady_clock::now();
   Require(!ConKeyWaiting(), "no key waiting");
   Require(ConReadKey() == 0, "a key read gives 0");
@@ -188,7 +189,7 @@ void InTheBackgroundTheTerminalIsLeftAlone() {
     if (job == 0) {
       setpgid(0, 0);  // a job of its own, not the terminal's foreground
       alarm(5);
-      SdlHostStart();
+      SdlHostStart(LumaplotMachine());
       std::_Exit(ConReadKey() == 0 && !ConKeyWaiting() ? 0 : 1);
     }
     int status = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sdl_events.h"
+#include "identity.h"
 #include "harness/harness.h"
 #include "machine/bgi_support.h"
 #include "machine/bgi/graphics.h"
@@ -44,8 +45,10 @@ class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     UseOffscreenDrivers();
-    SdlHostStart();
+    SdlHostStart(Config());
   }
+  // The machine the window shows: Lumaplot's.
+  virtual MachineConfig Config() const { return LumaplotMachine(); }
   void TearDown() override {
     HostSetScreen(nullptr);
     if (SdlWindow() != nullptr) Host().closeScreen();
@@ -527,7 +530,7 @@ TEST_F(WindowDeathTest, ClosingTheWindowEndsAWaitingProgramWithStatus0) {
   }
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  SdlHostStart();
+  SdlHostStart(LumaplotMachine());
   registerbgidriver(BgiEgaVgaDriver);
   int driverNumber = VGA;
   int mode = VGAMED;
@@ -545,7 +548,7 @@ TEST_F(WindowDeathTest, WithoutADisplayGraphicsFailToOpen) {
 
 [[noreturn]] void BeepWithoutSound() {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  SdlHostStart();
+  SdlHostStart(LumaplotMachine());
   ConSound(440);
   ConDelay(5);
   ConNoSound();
@@ -772,6 +775,31 @@ TEST_F(InTempDir, F12WhereNoFileCanBeWrittenSaysSoAndGoesOn) {
   Push(KeyDown(SDLK_UP, SDL_SCANCODE_UP));
   EXPECT_EQ(ConReadKey(), 0);
   EXPECT_EQ(ConReadKey(), 72);
+}
+
+// Another program's machine: the window's title, the saved pictures' names and
+// the host's messages are the ones its configuration gives (and no icon).
+class AnotherMachine : public InTempDir {
+ protected:
+  MachineConfig Config() const override {
+    MachineConfig config;
+    config.title = "Another PC";
+    config.messagePrefix = "Another: ";
+    config.pictureName = "shot";
+    return config;
+  }
+};
+
+TEST_F(AnotherMachine, ShowsItsTitleAndSavesPicturesUnderItsName) {
+  ASSERT_EQ(OpenAndDraw(), 0);
+  EXPECT_STREQ(SDL_GetWindowTitle(SdlWindow()), "Another PC");
+  ::testing::internal::CaptureStderr();
+  Push(KeyDown(SDLK_F12, SDL_SCANCODE_F12));
+  ConKeyWaiting();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("Another: screen saved as " + (dir / "shot-001.png").string(), 0), 0u) << said;
+  EXPECT_TRUE(fs::exists(dir / "shot-001.png"));
+  EXPECT_FALSE(fs::exists(dir / "lumaplot-001.png"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The math trap without the screen: its messages, the pending text, the
-// throw to the recovery point, the re-installed handler and the fatal line.
+// The math trap without the screen: the pending text, the throw to the
+// recovery point, the re-installed handler and the fatal line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,44 +35,6 @@ std::string Trapped(F f) {
     return text != nullptr ? text : "";
   }
   return "no trap";
-}
-
-TEST(MathMessages, FaultCodes) {
-  const struct {
-    int code;
-    const char* message;
-  } cases[] = {
-      {126, "integer overflow"},  {127, "integer divide by zero"}, {129, "invalid operation"},
-      {131, "division by zero"},  {132, "numeric overflow"},       {133, "numeric underflow"},
-      {134, "precision lost"},    {140, "explicit signal"},        {130, nullptr},
-      {128, nullptr},             {0, nullptr},                    {-1, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    const char* m = MathFaultMessage(c.code);
-    if (c.message == nullptr) {
-      EXPECT_EQ(m, nullptr);
-    } else {
-      EXPECT_STREQ(m, c.message);
-    }
-  }
-}
-
-TEST(MathMessages, LibraryRecords) {
-  const struct {
-    int type;
-    const char* name;
-    const char* message;
-  } cases[] = {
-      {FpDomain, "sqrt", "DOMAIN err, func. sqrt"}, {FpSing, "log10", "SING err, func. log10"},
-      {FpOverflow, "exp", "O.F. err, func. exp"},   {FpUnderflow, "pow", "U.F. err, func. pow"},
-      {FpTLoss, "cos", "TLOSS err, func. cos"},     {FpPLoss, "sin", "Undef. err, func. sin"},
-      {0, "acos", "Undef. err, func. acos"},        {99, "tan", "Undef. err, func. tan"},
-  };
-  for (const auto& c : cases) {
-    FpException e{c.type, c.name, 0, 0, 0};
-    EXPECT_EQ(MathLibMessage(e), c.message);
-  }
 }
 
 TEST_F(MathTrapTest, ArmingInstallsTheHandlerAndTheHook) {

@@ -2,12 +2,13 @@
 # The window program on a virtual display: it opens its window, ends on Alt-Q
 # with status 0, and (in a sanitizer build) reports no leak of ours.
 #   window_exit_test.sh LUMAPLOT SUPPRESSIONS
-# Status 77 (skipped) where Xvfb or xdotool is missing.
+# Fails where Xvfb or xdotool is missing (ctest -LE window leaves it out).
 set -uo pipefail
 program=$1
 suppressions=$2
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 ||
+    { echo "FAIL: $tool is not installed (Debian: xvfb xdotool; ctest -LE window leaves this suite out)"; exit 1; }
 done
 
 work=$(mktemp -d)

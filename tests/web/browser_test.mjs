@@ -2,61 +2,15 @@
 // pixel what the headless host draws for the same input; links, the mouse, the
 // keyboard table, the screenshot and the end of the program.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { headlessPicture, openPage, pointOf, settled, siteDir, startBrowser, startServer } from './site.mjs';
+import { assertSamePicture, give, openPage, pointOf, settled, siteDir, useSite } from './site.mjs';
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await startServer());
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-// Compares the canvas with a picture served by the test server: the number of
-// differing pixels and the first of them.
-async function compareWith(page, expectedUrl) {
-  return page.evaluate(async (src) => {
-    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
-    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const sctx = scratch.getContext('2d');
-    sctx.drawImage(bitmap, 0, 0);
-    const want = sctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const canvas = document.getElementById('screen');
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const result = { size: [canvas.width, canvas.height], expectedSize: [bitmap.width, bitmap.height], differing: 0 };
-    if (want.length !== got.length) return result;
-    for (let i = 0; i < got.length; i += 4) {
-      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
-        if (result.differing++ === 0) {
-          result.first = { x: (i / 4) % canvas.width, y: Math.floor(i / 4 / canvas.width),
-                           got: [...got.slice(i, i + 3)], want: [...want.slice(i, i + 3)] };
-        }
-      }
-    }
-    return result;
-  }, expectedUrl);
-}
-
-async function assertSamePicture(page, name, script) {
-  const r = await compareWith(page, headlessPicture(name, script));
-  assert.deepEqual(r.size, r.expectedSize, 'the canvas has the adapter\'s resolution');
-  assert.equal(r.differing, 0, `pixels differ from the headless picture, first ${JSON.stringify(r.first)}`);
-}
-
-// Browser input: a string is typed key by key; [name] is a key pressed by name.
-async function give(page, steps) {
-  for (const s of steps) {
-    if (typeof s === 'string') await page.keyboard.type(s);
-    else await page.keyboard.press(s[0]);
-  }
-}
+let url, browser;
+useSite((site) => ({ url, browser } = site));
 
 describe('sessions typed in the page look as on the headless host', () => {
   const Return = ['Enter'];
@@ -188,74 +142,6 @@ describe('the mouse', () => {
     await page.mouse.move(p.x, p.y, { steps: 7 });
     await settled(page);
     await assertSamePicture(page, 'mouse-move', 'mouse:100,200');
-    await page.close();
-  });
-});
-
-test('the keyboard table', async () => {
-  const { page } = await openPage(browser, url);
-  const rows = [
-    [{ key: 'a', code: 'KeyA' }, { keys: [[97, 0]] }],
-    [{ key: '~', code: 'Backquote', shiftKey: true }, { keys: [[126, 0]] }],
-    [{ key: 'Enter', code: 'Enter' }, { keys: [[13, 0]] }],
-    [{ key: 'Enter', code: 'NumpadEnter' }, { keys: [[13, 0]] }],
-    [{ key: 'Backspace', code: 'Backspace' }, { keys: [[8, 0]] }],
-    [{ key: 'Escape', code: 'Escape' }, { keys: [[27, 0]] }],
-    [{ key: 'Tab', code: 'Tab' }, { keys: [[9, 0]] }],
-    [{ key: 'ArrowUp', code: 'ArrowUp' }, { keys: [[0, 72]] }],
-    [{ key: 'PageDown', code: 'PageDown' }, { keys: [[0, 81]] }],
-    [{ key: 'Delete', code: 'Delete' }, { keys: [[0, 83]] }],
-    [{ key: 'Insert', code: 'Insert' }, { keys: [[0, 82]] }],
-    [{ key: 'Insert', code: 'Insert', shiftKey: true }, null],  // the browser's paste
-    [{ key: 'F1', code: 'F1' }, { keys: [[0, 59]] }],
-    [{ key: 'F10', code: 'F10' }, { keys: [[0, 68]] }],
-    [{ key: 'F11', code: 'F11' }, { keys: [] }],
-    [{ key: 'F12', code: 'F12' }, { screenshot: true }],
-    [{ key: 'Home', code: 'Numpad7' }, { keys: [[55, 0]] }],  // num lock off
-    [{ key: 'q', code: 'KeyQ', altKey: true }, { keys: [[0, 16]] }],
-    [{ key: 'œ', code: 'KeyQ', altKey: true }, { keys: [[0, 16]] }],  // a layout's Alt character
-    [{ key: 'M', code: 'KeyM', altKey: true, shiftKey: true }, { keys: [[0, 50]] }],
-    [{ key: '1', code: 'Digit1', altKey: true }, { keys: [] }],
-    [{ key: '@', code: 'KeyQ', altKey: true, ctrlKey: true, altGraph: true }, { keys: [[64, 0]] }],
-    [{ key: 'é', code: 'Digit2' }, { keys: [] }],
-    [{ key: 'c', code: 'KeyC', ctrlKey: true }, null],
-    [{ key: 'Shift', code: 'ShiftLeft' }, { keys: [] }],
-  ];
-  const got = await page.evaluate((events) => events.map((e) => Module.LumaHost.pcKeys(
-    Object.assign({ altKey: false, ctrlKey: false, metaKey: false, shiftKey: false,
-                    getModifierState: (m) => m === 'AltGraph' && e.altGraph === true }, e))), rows.map((r) => r[0]));
-  rows.forEach((r, i) => assert.deepEqual(got[i], r[1], JSON.stringify(r[0])));
-  await page.close();
-});
-
-describe('a paste types the clipboard\'s text', () => {
-  test('as the keys of its characters', async () => {
-    const { page } = await openPage(browser, url);
-    const cases = [
-      ['sin(3*x)*x', 'sin(3*x)*x'],
-      ['x\u00b2 \u2212 1', 'x? ? 1'],  // a superscript two and a minus sign: refused, not dropped
-      ['\tarctan(x)\r\n/sqrt(x+1)\n', 'arctan(x)/sqrt(x+1)'],
-      ['\u{1d465}+1', '?+1'],  // beyond the 16-bit characters, still one
-      ['x\u0085\u007f+1', 'x+1'],  // controls of either range
-      ['', ''],
-    ];
-    const got = await page.evaluate((texts) => texts.map((t) => Module.LumaHost.typedKeys(t, 1024)
-      .map((k) => { if (k[1] !== 0) throw new Error('a scan code'); return String.fromCharCode(k[0]); }).join('')),
-      cases.map((c) => c[0]));
-    cases.forEach((c, i) => assert.equal(got[i], c[1], JSON.stringify(c[0])));
-    assert.equal(await page.evaluate(() => Module.LumaHost.typedKeys('x'.repeat(3000), 1024).length), 1024);
-    await page.close();
-  });
-
-  test('with Ctrl-V into the entry line, where a foreign character is refused', async () => {
-    const { page, errors } = await openPage(browser, url, { permissions: ['clipboard-read', 'clipboard-write'] });
-    await page.evaluate(() => navigator.clipboard.writeText('x\u00b2+1'));
-    await give(page, ['g', 'y', ['Escape'], ['Control+v']]);
-    await settled(page);
-    await give(page, [['Enter']]);
-    await settled(page);
-    await assertSamePicture(page, 'paste-foreign', "'g' 'y' esc 'x?+1' ret");
-    assert.deepEqual(errors, []);
     await page.close();
   });
 });

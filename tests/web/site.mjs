@@ -1,10 +1,12 @@
 // What the browser tests and the measurements share: a static server for the
 // built page, the system's chromium, and the headless plotter's pictures.
 import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import { after, before } from 'node:test';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -34,6 +36,22 @@ export async function startServer() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// For a test file: the server and the browser started before its tests (handed
+// to `started` as {url, browser}) and stopped after them.
+export function useSite(started) {
+  let server, browser;
+  before(async () => {
+    let url;
+    ({ server, url } = await startServer());
+    browser = await startBrowser();
+    started({ url, browser });
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
 }
 
 export async function startBrowser() {
@@ -85,4 +103,43 @@ export async function pointOf(page, x, y) {
     return { x: r.left + Math.floor((px + 0.5) * r.width / c.width),
              y: r.top + Math.floor((py + 0.5) * r.height / c.height) };
   }, [x, y]);
+}
+
+// Compares the canvas with a picture served by the test server: the number of
+// differing pixels and the first of them.
+async function compareWith(page, expectedUrl) {
+  return page.evaluate(async (src) => {
+    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const sctx = scratch.getContext('2d');
+    sctx.drawImage(bitmap, 0, 0);
+    const want = sctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const canvas = document.getElementById('screen');
+    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const result = { size: [canvas.width, canvas.height], expectedSize: [bitmap.width, bitmap.height], differing: 0 };
+    if (want.length !== got.length) return result;
+    for (let i = 0; i < got.length; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+        if (result.differing++ === 0) {
+          result.first = { x: (i / 4) % canvas.width, y: Math.floor(i / 4 / canvas.width),
+                           got: [...got.slice(i, i + 3)], want: [...want.slice(i, i + 3)] };
+        }
+      }
+    }
+    return result;
+  }, expectedUrl);
+}
+
+export async function assertSamePicture(page, name, script) {
+  const r = await compareWith(page, headlessPicture(name, script));
+  assert.deepEqual(r.size, r.expectedSize, 'the canvas has the adapter\'s resolution');
+  assert.equal(r.differing, 0, `pixels differ from the headless picture, first ${JSON.stringify(r.first)}`);
+}
+
+// Browser input: a string is typed key by key; [name] is a key pressed by name.
+export async function give(page, steps) {
+  for (const s of steps) {
+    if (typeof s === 'string') await page.keyboard.type(s);
+    else await page.keyboard.press(s[0]);
+  }
 }

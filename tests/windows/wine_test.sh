@@ -17,8 +17,8 @@
 set -uo pipefail
 native=$(cd "$1" && pwd)
 win=$(cd "$2" && pwd)
-zip=$3
-installer=$4
+zip=$(realpath "$3")
+installer=$(realpath "$4")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 data=$(cd "$here/../../data" && pwd)
 export WINEDEBUG=-all SDL_AUDIODRIVER=dummy
@@ -130,6 +130,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { fail "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(cat "$work/display")
+# Wine's desktop belongs to its server's session, and the session started by
+# the runs above has none on this display: a window asked of it cannot be made
+# ("Couldn't create window"). A new session starts with the display.
+wineserver -k 2>/dev/null
+wineserver -w
 
 # start_window DIR: the plotter started in DIR under wine; its window's id in $window.
 start_window() {

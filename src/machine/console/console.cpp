@@ -59,16 +59,3 @@ void ConPushKey(std::uint8_t ascii, std::uint8_t scan) {
 }
 
 void ConSetInputEnded(bool ended) { InputEnded = ended; }
-
-std::uint8_t ConLetterScan(char letter) {
-  // The letter rows of a PC keyboard: QWERTYUIOP from 16, ASDFGHJKL from 30, ZXCVBNM from 44.
-  static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const std::uint8_t firsts[] = {16, 30, 44};
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; rows[r][i] != '\0'; ++i) {
-      if (rows[r][i] == upper) return static_cast<std::uint8_t>(firsts[r] + i);
-    }
-  }
-  return 0;
-}

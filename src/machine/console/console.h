@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "machine/host/keys.h"  // the scan codes by name (ScanHome, ...)
+
 bool ConKeyWaiting();   // a key is waiting (kbhit)
 int ConReadKey();       // one key without echo (getch)
 
@@ -25,23 +27,3 @@ bool ConKeyPending();   // the buffer holds a key (no polling of the host)
 // For hosts: no key can come now (a terminal that is no terminal, or has ended).
 // While set, ConReadKey with an empty buffer returns 0 at once.
 void ConSetInputEnded(bool ended);
-
-// Extended key scan codes as a PC keyboard gives them.
-enum ConScan : std::uint8_t {
-  ScanAltQ = 16,
-  ScanF1 = 59,
-  ScanF10 = 68,
-  ScanHome = 71,
-  ScanUp = 72,
-  ScanPgUp = 73,
-  ScanLeft = 75,
-  ScanRight = 77,
-  ScanEnd = 79,
-  ScanDown = 80,
-  ScanPgDn = 81,
-  ScanIns = 82,
-  ScanDel = 83,
-};
-
-// The PC scan code of a letter key (for Alt with a letter): 'Q' -> 16. 0 if not a letter.
-std::uint8_t ConLetterScan(char letter);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "machine/host/host.h"
@@ -49,7 +51,8 @@ std::atomic<bool> BreakPending{false};  // set from any thread (a console's cont
 DosBreakHandler BreakHandler = nullptr;
 
 // What differs between the systems: the null device, how a handle is kept from
-// child processes, the PATH list's separator, and how names are written.
+// child processes and how a closed one is told, the PATH list's separator, and
+// how names are written.
 #ifdef _WIN32
 constexpr const char* NullDevice = "NUL";
 constexpr int NotInherited = O_NOINHERIT;
@@ -60,6 +63,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool HasDrive(const std::string& name) {
   return name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
 }
+bool HandleClosed(int handle) { return _get_osfhandle(handle) == -1; }
 #else
 constexpr const char* NullDevice = "/dev/null";
 constexpr int NotInherited = O_CLOEXEC;
@@ -67,6 +71,7 @@ constexpr char PathListSeparator = ':';
 constexpr char DirectorySeparator = '/';
 bool IsSeparator(char c) { return c == '/'; }
 bool HasDrive(const std::string&) { return false; }
+bool HandleClosed(int handle) { return ::fcntl(handle, F_GETFD) < 0 && errno == EBADF; }
 #endif
 
 // A directory's name with a file's name after it.
@@ -129,6 +134,18 @@ std::string RunningExecutable() {
   }
 }
 #endif
+
+// Handles 0 to 2 closed at start are taken by the null device, read only.
+void HoldStandardHandles() {
+  for (int handle = 0; handle <= 2; ++handle) {
+    if (!HandleClosed(handle)) continue;
+    const int null = ::open(NullDevice, O_RDONLY);
+    if (null >= 0 && null != handle) {
+      ::dup2(null, handle);
+      ::close(null);
+    }
+  }
+}
 
 // Pushes what the C streams hold to the handle before the handle changes under them.
 void FlushStreamOf(int handle) {
@@ -313,6 +330,7 @@ void DosCheckBreak() {
 void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVectors, const std::string& programPath) {
   VersionMajor = major;
   VersionMinor = minor;
+  HoldStandardHandles();
   ProgramPath = programPath.empty() ? RunningExecutable() : programPath;
   Vectors.fill(DosVector{});
   static const std::uint8_t residentEntry[] = {0xEA, 0x00, 0x00, 0x00, 0xF0};  // JMP FAR F000:0000
@@ -323,9 +341,29 @@ void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVecto
   FarBlocks.clear();
 }
 
+bool DosOutputKept() {
+  static bool told = false;
+  bool kept = true;
+  for (std::FILE* stream : {stdout, stderr}) {
+    errno = 0;
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stream)) continue;
+    kept = false;
+    if (told) continue;
+    told = true;
+    std::fprintf(stderr, "Output lost: the %s could not be written%s%s\n",
+                 stream == stdout ? "standard output" : "standard error stream", error != 0 ? ": " : "",
+                 error != 0 ? std::strerror(error) : "");
+    std::fflush(stderr);
+  }
+  return kept;
+}
+
 void DosExit(int status) {
+  if (!DosOutputKept()) status = DosOutputLost;
   std::fflush(nullptr);
   Host().shutdown(status);
-  std::fflush(nullptr);
+  if (!DosOutputKept()) status = DosOutputLost;
   std::exit(status);
 }

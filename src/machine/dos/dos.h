@@ -36,6 +36,12 @@ int DosClose(int handle);
 // text written before a diversion goes where it was meant to.
 
 // ---- registers and interrupts
+
+// A number as the PC holds it in 16 bits: its low 16 bits, as a register word
+// and as a signed integer.
+constexpr std::uint16_t DosWord(int v) { return static_cast<std::uint16_t>(v); }
+constexpr std::int16_t DosInt16(int v) { return static_cast<std::int16_t>(v); }
+
 struct DosRegs {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, cflag = 0;
 };
@@ -123,8 +129,21 @@ void DosCheckBreak();      // runs the handler when a break is pending
 void DosIdle();
 
 // ---- for MachineStart: the version, a fresh vector table with the configured
-// vectors occupied, the program's path (empty: the running executable's).
+// vectors occupied, the program's path (empty: the running executable's). A
+// standard handle the process was started without is held by the null device,
+// opened for reading only: writes to it still fail, and no file the machine
+// opens later takes its number.
 void DosMachineStart(int major, int minor, const std::vector<int>& occupiedVectors, const std::string& programPath);
 
-// ---- exit: flushes the standard streams, tells the host, ends the process.
+// ---- the standard handles. Output that does not arrive (a full disk, a closed
+// handle, a pipe whose reader has gone) is a failure of the run: its status is
+// DosOutputLost, whatever the run would have ended with.
+constexpr int DosOutputLost = 74;
+// Flushes standard output and standard error; false when anything written to
+// either since the start was lost. The first loss found is told on standard
+// error (as far as that still can be written).
+bool DosOutputKept();
+
+// ---- exit: flushes the standard streams, tells the host, ends the process;
+// with status DosOutputLost when output was lost.
 [[noreturn]] void DosExit(int status);

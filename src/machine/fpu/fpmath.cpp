@@ -33,22 +33,39 @@ double CheckOverflow(const char* name, double x, double y, double r) {
   return r;
 }
 
-const char* FaultName(int faultCode) {
-  switch (faultCode) {
-    case FpFaultIntOverflow: return "integer overflow";
-    case FpFaultIntDivZero: return "integer division by zero";
-    case FpFaultInvalid: return "invalid operation";
-    case FpFaultDenormal: return "denormal operand";
-    case FpFaultZeroDivide: return "division by zero";
-    case FpFaultOverflow: return "overflow";
-    case FpFaultUnderflow: return "underflow";
-    case FpFaultPrecision: return "precision loss";
-    case FpFaultExplicit: return "explicit signal";
-    default: return "unknown fault";
+const char* ErrorClassWord(int type) {
+  switch (type) {
+    case FpDomain: return "DOMAIN ";
+    case FpSing: return "SING ";
+    case FpOverflow: return "O.F. ";
+    case FpUnderflow: return "U.F. ";
+    case FpTLoss: return "TLOSS ";
+    default: return "Undef. ";
   }
 }
 
 }  // namespace
+
+const char* FpFaultMessage(int faultCode) {
+  switch (faultCode) {
+    case FpFaultIntOverflow: return "integer overflow";
+    case FpFaultIntDivZero: return "integer divide by zero";
+    case FpFaultInvalid: return "invalid operation";
+    case FpFaultZeroDivide: return "division by zero";
+    case FpFaultOverflow: return "numeric overflow";
+    case FpFaultUnderflow: return "numeric underflow";
+    case FpFaultPrecision: return "precision lost";
+    case FpFaultExplicit: return "explicit signal";
+    default: return nullptr;
+  }
+}
+
+std::string FpErrorMessage(const FpException& e) {
+  std::string message = ErrorClassWord(e.type);
+  message += "err, func. ";
+  if (e.name != nullptr) message += e.name;
+  return message;
+}
 
 void FpSetMathErrHook(FpMathErrHook hook) { mathErrHook = hook; }
 FpMathErrHook FpGetMathErrHook() { return mathErrHook; }
@@ -62,8 +79,9 @@ void FpRaiseFault(int faultCode) {
     handler(faultCode);
     return;
   }
-  std::fprintf(stderr, "Floating point error: %s (fault %d), no handler installed\n", FaultName(faultCode),
-               faultCode);
+  const char* message = FpFaultMessage(faultCode);
+  std::fprintf(stderr, "Floating point error: %s (fault %d), no handler installed\n",
+               message != nullptr ? message : "unnamed fault", faultCode);
   DosExit(1);
 }
 

@@ -32,10 +32,12 @@
 // program or throws to a recovery point, so everything between must be
 // exception-safe.
 //
-// Offers: FpException, FpSetMathErrHook, FpSetFaultHandler, the functions.
+// Offers: FpException, FpSetMathErrHook, FpSetFaultHandler, the functions,
+// FpFaultMessage, FpErrorMessage.
 #pragma once
 
 #include <cmath>
+#include <string>
 
 enum FpErrorType { FpDomain = 1, FpSing = 2, FpOverflow = 3, FpUnderflow = 4, FpTLoss = 5, FpPLoss = 6 };
 
@@ -58,6 +60,13 @@ struct FpException {
   double arg2;
   double retval;
 };
+
+// The message for a fault code ("numeric overflow"); nullptr for a code that
+// has none (the denormal operand among them).
+const char* FpFaultMessage(int faultCode);
+// The message for a math library error record: its class word, "err, func. "
+// and the function's name ("DOMAIN err, func. sqrt").
+std::string FpErrorMessage(const FpException& e);
 
 using FpMathErrHook = int (*)(FpException* e);
 using FpFaultHandler = void (*)(int faultCode);

@@ -9,6 +9,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/host/host.h"
+#include "machine/host/keys.h"
 
 namespace {
 
@@ -43,9 +44,6 @@ Driver Mouse;
 const std::uint8_t DriverEntry[] = {0xEB, 0x10, 0x90};
 const std::uint8_t BareIret[] = {0xCF};
 
-int Signed(std::uint16_t v) { return static_cast<std::int16_t>(v); }
-std::uint16_t Word(int v) { return static_cast<std::uint16_t>(v & 0xffff); }
-
 void ClampPosition() {
   Mouse.x = std::clamp(Mouse.x, Mouse.minX, Mouse.maxX);
   Mouse.y = std::clamp(Mouse.y, Mouse.minY, Mouse.maxY);
@@ -73,10 +71,9 @@ int MapFraction(double f, int lo, int hi) {
   return lo + static_cast<int>(std::lround(f * span));
 }
 
-// The inverse of MapFraction: where v lies between the limits, 0..1.
-double Fraction(int v, int lo, int hi) {
-  return hi > lo ? (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo) : 0.0;
-}
+// The inverse of MapFraction: where v lies between the limits, 0..1, as a
+// host gives a pixel's place among the picture's pixels.
+double Fraction(int v, int lo, int hi) { return HostPixelFraction(v - lo, hi - lo + 1); }
 
 // Runs the program's event routine: CDh n CBh raises interrupt n.
 void CallRoutine(std::uint16_t conditions) {
@@ -85,9 +82,9 @@ void CallRoutine(std::uint16_t conditions) {
   if (code == nullptr || code[0] != 0xCD || code[2] != 0xCB) return;
   DosRegs regs;
   regs.ax = conditions;
-  regs.bx = Word(Mouse.buttons);
-  regs.cx = Word(Mouse.x);
-  regs.dx = Word(Mouse.y);
+  regs.bx = DosWord(Mouse.buttons);
+  regs.cx = DosWord(Mouse.x);
+  regs.dx = DosWord(Mouse.y);
   DosSRegs sregs;
   DosSegRead(sregs);
   Mouse.inRoutine = true;
@@ -133,24 +130,24 @@ void Isr(DosRegs& r, DosSRegs& s) {
       r.bx = Buttons;
       break;
     case 0x03:
-      r.bx = Word(Mouse.buttons);
-      r.cx = Word(Mouse.x);
-      r.dx = Word(Mouse.y);
+      r.bx = DosWord(Mouse.buttons);
+      r.cx = DosWord(Mouse.x);
+      r.dx = DosWord(Mouse.y);
       break;
     case 0x04:
-      Mouse.x = Signed(r.cx);
-      Mouse.y = Signed(r.dx);
+      Mouse.x = DosInt16(r.cx);
+      Mouse.y = DosInt16(r.dx);
       ClampPosition();
       HostPointerSet(Fraction(Mouse.x, Mouse.minX, Mouse.maxX), Fraction(Mouse.y, Mouse.minY, Mouse.maxY));
       break;
     case 0x07:
-      Mouse.minX = std::min(Signed(r.cx), Signed(r.dx));
-      Mouse.maxX = std::max(Signed(r.cx), Signed(r.dx));
+      Mouse.minX = std::min(DosInt16(r.cx), DosInt16(r.dx));
+      Mouse.maxX = std::max(DosInt16(r.cx), DosInt16(r.dx));
       ClampPosition();
       break;
     case 0x08:
-      Mouse.minY = std::min(Signed(r.cx), Signed(r.dx));
-      Mouse.maxY = std::max(Signed(r.cx), Signed(r.dx));
+      Mouse.minY = std::min(DosInt16(r.cx), DosInt16(r.dx));
+      Mouse.maxY = std::max(DosInt16(r.cx), DosInt16(r.dx));
       ClampPosition();
       break;
     case 0x0c:

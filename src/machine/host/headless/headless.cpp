@@ -14,6 +14,7 @@
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/host/headless/report.h"
+#include "machine/host/keys.h"
 #include "machine/host/png.h"
 #include "machine/mousedrv/mousedrv.h"
 
@@ -37,6 +38,7 @@ struct Headless {
   bool display = true;
   int reportFd = -1;
   std::string pngPath;
+  std::FILE* pngOut = nullptr;  // for pngPath "-": standard output as the run found it
   bool reported = false;
   bool pictureWritten = true;
   std::uint64_t clockMs = 0;
@@ -58,27 +60,32 @@ bool ParseInt(std::string_view s, int lo, int hi, int& out) {
 }
 
 std::uint16_t KeyWord(int ascii, int scan) { return static_cast<std::uint16_t>((scan & 0xff) << 8 | (ascii & 0xff)); }
+std::uint16_t KeyWord(HostPcKey k) { return KeyWord(k.ascii, k.scan); }
 
 struct NamedKey {
   const char* name;
   int ascii, scan;
 };
 constexpr NamedKey NamedKeys[] = {
-    {"ret", 13, 28},  {"esc", 27, 1},     {"tab", 9, 15},     {"bs", 8, 14},      {"sp", 32, 57},
-    {"home", 0, ScanHome}, {"up", 0, ScanUp}, {"pgup", 0, ScanPgUp}, {"left", 0, ScanLeft}, {"right", 0, ScanRight},
-    {"end", 0, ScanEnd},   {"down", 0, ScanDown}, {"pgdn", 0, ScanPgDn}, {"ins", 0, ScanIns}, {"del", 0, ScanDel},
-    {"f1", 0, 59}, {"f2", 0, 60}, {"f3", 0, 61}, {"f4", 0, 62}, {"f5", 0, 63},
-    {"f6", 0, 64}, {"f7", 0, 65}, {"f8", 0, 66}, {"f9", 0, 67}, {"f10", 0, 68},
+    {"ret", 13, ScanReturn}, {"esc", 27, ScanEsc}, {"tab", 9, ScanTab}, {"bs", 8, ScanBackspace},
+    {"sp", ' ', ScanSpace},  {"home", 0, ScanHome}, {"up", 0, ScanUp},    {"pgup", 0, ScanPgUp},
+    {"left", 0, ScanLeft},   {"right", 0, ScanRight}, {"end", 0, ScanEnd}, {"down", 0, ScanDown},
+    {"pgdn", 0, ScanPgDn},   {"ins", 0, ScanIns},   {"del", 0, ScanDel},
 };
 
-std::uint16_t CharKey(unsigned char c) {
-  return KeyWord(c, ConLetterScan(static_cast<char>(c)));
+// "f1" .. "f10": the function key's scan code, 0 for any other word.
+std::uint8_t FunctionKeyScan(std::string_view w) {
+  int n = 0;
+  if (w.size() < 2 || w[0] != 'f') return 0;
+  const char* end = w.data() + w.size();
+  auto [p, ec] = std::from_chars(w.data() + 1, end, n);
+  return ec == std::errc() && p == end && w[1] != '0' ? HostFunctionScan(n) : 0;
 }
 
 // One script item; false when it is not one.
 bool ParseItem(std::string_view w, Item& item) {
   if (w.size() >= 2 && w.front() == '\'' && w.back() == '\'') {
-    for (char c : w.substr(1, w.size() - 2)) item.keys.push_back(CharKey(static_cast<unsigned char>(c)));
+    for (char c : w.substr(1, w.size() - 2)) item.keys.push_back(KeyWord(HostCharKey(static_cast<unsigned char>(c))));
     return !item.keys.empty();
   }
   for (const NamedKey& k : NamedKeys) {
@@ -86,6 +93,10 @@ bool ParseItem(std::string_view w, Item& item) {
       item.keys.push_back(KeyWord(k.ascii, k.scan));
       return true;
     }
+  }
+  if (const std::uint8_t scan = FunctionKeyScan(w); scan != 0) {
+    item.keys.push_back(KeyWord(0, scan));
+    return true;
   }
   if (w == "close") {
     item.kind = ItemKind::Close;
@@ -97,7 +108,7 @@ bool ParseItem(std::string_view w, Item& item) {
   int n = 0;
   if (head == "key") {
     if (!ParseInt(arg, 1, 255, n)) return false;
-    item.keys.push_back(CharKey(static_cast<unsigned char>(n)));
+    item.keys.push_back(KeyWord(HostCharKey(static_cast<std::uint8_t>(n))));
     return true;
   }
   if (head == "ext") {
@@ -107,7 +118,7 @@ bool ParseItem(std::string_view w, Item& item) {
   }
   if (head == "alt") {
     if (arg.size() != 1) return false;
-    const std::uint8_t scan = ConLetterScan(arg[0]);
+    const std::uint8_t scan = HostLetterScan(arg[0]);
     if (scan == 0) return false;
     item.keys.push_back(KeyWord(0, scan));
     return true;
@@ -151,18 +162,16 @@ void ParseScript(const std::string& text) {
 
 // A screen pixel as the fraction the driver takes (without a picture, a
 // position in the mouse's range).
-double Fraction(int v, int lo, int hi) { return hi > lo ? static_cast<double>(v - lo) / (hi - lo) : 0.0; }
-
 void PointerFraction(int x, int y, double& fx, double& fy) {
   const HostScreen* s = HostCurrentScreen();
   if (s != nullptr && s->width > 0) {
-    fx = Fraction(x, 0, s->width - 1);
-    fy = Fraction(y, 0, s->height - 1);
+    fx = HostPixelFraction(x, s->width);
+    fy = HostPixelFraction(y, s->height);
     return;
   }
   const MouseDrvStateView m = MouseDrvState();
-  fx = Fraction(x, m.minX, m.maxX);
-  fy = Fraction(y, m.minY, m.maxY);
+  fx = HostPixelFraction(x - m.minX, m.maxX - m.minX + 1);
+  fy = HostPixelFraction(y - m.minY, m.maxY - m.minY + 1);
 }
 
 void Feed(const Item& item) {
@@ -206,8 +215,11 @@ bool WritePicture() {
   }
   const HostScreen last{State.last.width, State.last.height, State.last.pixels.data(), State.last.palette.data(),
                         static_cast<int>(State.last.palette.size())};
-  if (PngWrite(last, State.pngPath)) return true;
-  std::fprintf(stderr, "headless: cannot write the picture to %s\n", State.pngPath.c_str());
+  const bool toOutput = State.pngPath == "-";
+  if (toOutput ? State.pngOut != nullptr && PngWriteStream(last, State.pngOut) : PngWrite(last, State.pngPath))
+    return true;
+  std::fprintf(stderr, "headless: cannot write the picture to %s\n",
+               toOutput ? "the standard output" : State.pngPath.c_str());
   return false;
 }
 
@@ -311,6 +323,13 @@ void HeadlessStart(const HeadlessConfig& config) {
   State.display = config.display;
   State.reportFd = config.reportFd;
   State.pngPath = config.pngPath;
+  // While graphics is open, standard output is diverted: the picture goes to
+  // the standard output the run was started with.
+  if (State.pngPath == "-") {
+    const int out = ::dup(1);
+    State.pngOut = out < 0 ? nullptr : ::fdopen(out, "wb");
+    if (State.pngOut == nullptr && out >= 0) ::close(out);
+  }
   ParseScript(config.script);
   static bool atExitSet = false;
   if (!atExitSet) {

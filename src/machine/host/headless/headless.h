@@ -59,7 +59,7 @@ struct HeadlessConfig {
   std::string script;
   bool display = true;   // false: the host cannot show graphics
   int reportFd = -1;     // when >= 0, the report is written here at exit (see harness)
-  std::string pngPath;   // when set, the final picture is written here as PNG at exit
+  std::string pngPath;   // when set, the final picture is written here as PNG at exit ("-": standard output)
 };
 
 struct HeadlessTone {

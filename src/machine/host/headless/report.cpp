@@ -1,6 +1,6 @@
 // The report's byte form: a text header line per section, raw bytes where a
 // section has them.
-//   LUMAPLOT-REPORT 1
+//   HEADLESS-REPORT 1
 //   cwd <length>\n<bytes>\n
 //   tones <count>\n  then per tone: <hz> <start ms> <duration ms>\n
 //   screen <open 0|1> <width> <height> <colours>\n<colours × 3 bytes rgb><width × height bytes>\n
@@ -54,7 +54,7 @@ struct Reader {
 }  // namespace
 
 bool HeadlessReportWrite(int fd, const HeadlessReport& r) {
-  std::string out = "LUMAPLOT-REPORT 1\n";
+  std::string out = "HEADLESS-REPORT 1\n";
   out += "cwd " + std::to_string(r.cwd.size()) + "\n" + r.cwd + "\n";
   out += "tones " + std::to_string(r.tones.size()) + "\n";
   for (const HeadlessTone& t : r.tones) {
@@ -75,7 +75,7 @@ bool HeadlessReportWrite(int fd, const HeadlessReport& r) {
 bool HeadlessReportParse(const std::string& bytes, HeadlessReport& r) {
   Reader in{bytes};
   std::string line, raw;
-  if (!in.Line(line) || line != "LUMAPLOT-REPORT 1") return false;
+  if (!in.Line(line) || line != "HEADLESS-REPORT 1") return false;
   std::size_t n = 0;
   if (!in.Line(line) || std::sscanf(line.c_str(), "cwd %zu", &n) != 1) return false;
   if (!in.Bytes(n, r.cwd) || !in.Line(line) || !line.empty()) return false;

@@ -26,7 +26,6 @@
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/host/host.h"
-#include "machine/host/icon.h"
 #include "machine/host/png.h"
 #include "machine/host/sdl/sdl_input.h"
 #include "machine/host/sdl/sdl_picture.h"
@@ -61,10 +60,13 @@ struct Shown {
 };
 Shown View;
 
-// With LUMAPLOT_FRAME_LOG set, every present of a picture writes a line on the
-// standard error stream: the wall clock and the process's processor time, both
-// in microseconds, and the window rows it sent (0: the picture had not changed).
-// bench/window_bench.sh times the window with it.
+// Whose machine this is: the title, icon, picture names and message prefix.
+MachineConfig Identity;
+
+// With the configuration's frame-log variable set, every present of a picture
+// writes a line on the standard error stream: the wall clock and the process's
+// processor time, both in microseconds, and the window rows it sent (0: the
+// picture had not changed). bench/window_bench.sh times the window with it.
 bool FrameLog = false;
 
 SdlKeyboard Keyboard;
@@ -91,12 +93,14 @@ void LogFrame(int rows) {
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
   const auto cpu = static_cast<long long>(static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC);
-  std::fprintf(stderr, "lumaplot-frame wall_us=%lld cpu_us=%lld rows=%d\n", static_cast<long long>(wall), cpu, rows);
+  std::fprintf(stderr, "%sframe wall_us=%lld cpu_us=%lld rows=%d\n", Identity.messagePrefix.c_str(),
+               static_cast<long long>(wall), cpu, rows);
 }
 
-// The window's icon, from the machine's icon picture, converted as the screen is.
+// The window's icon, from the configuration's picture, converted as the screen is.
 void SetIcon(SDL_Window* window) {
-  const HostScreen icon = HostIcon();
+  const HostScreen& icon = Identity.icon;
+  if (icon.pixels == nullptr || icon.width <= 0 || icon.height <= 0) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return;
   SdlScale scale;
@@ -229,12 +233,12 @@ bool StartVideo() {
     failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
   if (failed != 0) {
-    std::fprintf(stderr, "Lumaplot: no window can be opened: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%sno window can be opened: %s\n", Identity.messagePrefix.c_str(), SDL_GetError());
     return false;
   }
   if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::fprintf(stderr, "Lumaplot: no window can be opened: no display\n");
+    std::fprintf(stderr, "%sno window can be opened: no display\n", Identity.messagePrefix.c_str());
     return false;
   }
   VideoStarted = true;
@@ -246,9 +250,9 @@ bool OpenScreen(int width, int height) {
   if (Window == nullptr) {
     int w = 0, h = 0;
     FirstSize(width, height, w, h);
-    Window = SDL_CreateWindow("Lumaplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    Window = SDL_CreateWindow(Identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (Window == nullptr || SDL_GetWindowSurface(Window) == nullptr) {
-      std::fprintf(stderr, "Lumaplot: no window can be opened: %s\n", SDL_GetError());
+      std::fprintf(stderr, "%sno window can be opened: %s\n", Identity.messagePrefix.c_str(), SDL_GetError());
       DestroyWindow();
       return false;
     }
@@ -274,27 +278,20 @@ void CloseScreen() {
 
 // ---- input
 
-// A fresh name in the current directory: lumaplot-001.png, lumaplot-002.png, ...;
-// empty when none can be found.
-std::string FreshPngName() {
-  for (int n = 1; n <= MostScreenshots; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "lumaplot-%03d.png", n);
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) return ec ? std::string() : std::string(name);
-  }
-  return {};
-}
-
+// F12: the screen as NAME-001.png, NAME-002.png, ... in the current directory
+// (NAME the configuration's picture name), under the first name that names
+// nothing yet.
 void Screenshot() {
   const HostScreen* screen = HostCurrentScreen();
   if (screen == nullptr) return;
-  const std::string name = FreshPngName();
+  const std::string stem = Identity.pictureName.empty() ? "screen" : Identity.pictureName;
+  const std::string name = PngWriteNumbered(*screen, stem + "-", ".png", MostScreenshots);
   std::error_code ec;
-  if (!name.empty() && PngWrite(*screen, name)) {
-    std::fprintf(stderr, "Lumaplot: screen saved as %s\n", std::filesystem::absolute(name, ec).string().c_str());
+  if (!name.empty()) {
+    std::fprintf(stderr, "%sscreen saved as %s\n", Identity.messagePrefix.c_str(),
+                 std::filesystem::absolute(name, ec).string().c_str());
   } else {
-    std::fprintf(stderr, "Lumaplot: the screen could not be saved in the current directory\n");
+    std::fprintf(stderr, "%sthe screen could not be saved in the current directory\n", Identity.messagePrefix.c_str());
   }
 }
 
@@ -302,10 +299,10 @@ void Screenshot() {
 void Paste() {
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return;
-  SdlKeyInput typed;
-  SdlPastedKeys(text, typed);
+  std::vector<HostPcKey> typed;
+  HostTypedKeys(text, HostPasteLimit, typed);
   SDL_free(text);
-  for (const SdlPcKey& k : typed.keys) ConPushKey(k.ascii, k.scan);
+  for (const HostPcKey& k : typed) ConPushKey(k.ascii, k.scan);
 }
 
 // Leaving full screen, SDL keeps the full screen's size as the window's until the
@@ -325,9 +322,9 @@ void ToggleFullScreen() {
 }
 
 void Keys(const SDL_Event& event) {
-  SdlKeyInput in;
+  HostKeyResult in;
   SdlTranslateKeyboard(Keyboard, event, in);
-  for (const SdlPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
+  for (const HostPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
   if (in.screenshot) Screenshot();
   if (in.paste) Paste();
   if (in.fullScreen) ToggleFullScreen();
@@ -460,11 +457,12 @@ const HostBackend Backend{
 
 }  // namespace
 
-void SdlHostStart() {
+void SdlHostStart(const MachineConfig& config) {
   SDL_SetMainReady();  // main is the executable's own (SDL_MAIN_HANDLED), no SDL_main
-  MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
+  Identity = config;
+  MachineStart(Backend, config);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal's handlers stay in charge
-  FrameLog = SDL_getenv("LUMAPLOT_FRAME_LOG") != nullptr;
+  FrameLog = !config.frameLogVariable.empty() && SDL_getenv(config.frameLogVariable.c_str()) != nullptr;
   TermStart();
 }
 

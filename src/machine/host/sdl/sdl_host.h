@@ -1,9 +1,10 @@
-// The window host: the emulated PC shown in an SDL2 window titled "Lumaplot".
+// The window host: the emulated PC shown in an SDL2 window with the title and
+// icon its configuration gives.
 //
-// The machine has a VGA adapter, the mouse driver and DOS 5. Until graphics opens
+// Until graphics opens
 // (and after it closes) the console's keyboard is the terminal; while it is open,
 // the window: its keys, its mouse, and its close button, which is a break
-// (DosRequestBreak). F12 saves the picture as lumaplot-NNN.png in the current
+// (DosRequestBreak). F12 saves the picture as NAME-NNN.png in the current
 // directory; Alt-Return switches to full screen and back; Shift-Insert and
 // Ctrl-V type the clipboard's text. When the program sets the mouse driver's
 // position, the system pointer is moved to that place of the picture. The speaker plays through SDL audio where there is a device.
@@ -14,12 +15,13 @@
 #include <vector>
 
 #include "machine/host/host.h"
+#include "machine/start/start.h"
 
 struct SDL_Window;
 
-// Builds the machine on the window host (a VGA adapter, the mouse driver, the
-// terminal as the console until graphics opens). Call once, first thing in main.
-void SdlHostStart();
+// Builds the machine of the configuration on the window host (the terminal as
+// the console until graphics opens). Call once, first thing in main.
+void SdlHostStart(const MachineConfig& config);
 
 // The open window, or null.
 SDL_Window* SdlWindow();

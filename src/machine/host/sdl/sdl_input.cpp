@@ -5,136 +5,84 @@
 #include <cmath>
 #include <cstdint>
 
-#include "machine/console/console.h"
-
 namespace {
 
-// Alt as the PC knows it; AltGr (which SDL reports as MODE, or as Ctrl with Alt)
-// is for typing characters and is left to the text input.
-bool AltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0 && (mod & (KMOD_CTRL | KMOD_MODE)) == 0; }
-
-// The PC scan code of an extended key, 0 for any other key.
-std::uint8_t ExtendedScan(SDL_Keycode key) {
+HostKey Key(SDL_Keycode key, int& number) {
   switch (key) {
-    case SDLK_HOME: return ScanHome;
-    case SDLK_UP: return ScanUp;
-    case SDLK_PAGEUP: return ScanPgUp;
-    case SDLK_LEFT: return ScanLeft;
-    case SDLK_RIGHT: return ScanRight;
-    case SDLK_END: return ScanEnd;
-    case SDLK_DOWN: return ScanDown;
-    case SDLK_PAGEDOWN: return ScanPgDn;
-    case SDLK_INSERT: return ScanIns;
-    case SDLK_DELETE: return ScanDel;
+    case SDLK_RETURN: return HostKey::Return;
+    case SDLK_BACKSPACE: return HostKey::Backspace;
+    case SDLK_ESCAPE: return HostKey::Escape;
+    case SDLK_TAB: return HostKey::Tab;
+    case SDLK_HOME: return HostKey::Home;
+    case SDLK_UP: return HostKey::Up;
+    case SDLK_PAGEUP: return HostKey::PageUp;
+    case SDLK_LEFT: return HostKey::Left;
+    case SDLK_RIGHT: return HostKey::Right;
+    case SDLK_END: return HostKey::End;
+    case SDLK_DOWN: return HostKey::Down;
+    case SDLK_PAGEDOWN: return HostKey::PageDown;
+    case SDLK_INSERT: return HostKey::Insert;
+    case SDLK_DELETE: return HostKey::Delete;
     default: break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<std::uint8_t>(ScanF1 + (key - SDLK_F1));
-  return 0;
-}
-
-// The control characters that have keys of their own; 0 for other keys.
-std::uint8_t ControlChar(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_TAB: return 9;
-    default: return 0;
+  if (key >= SDLK_F1 && key <= SDLK_F12) {
+    number = 1 + static_cast<int>(key - SDLK_F1);
+    return HostKey::Function;
   }
-}
-
-// Printable ASCII only: the PC's keyboard has nothing else to give; any byte of
-// a longer UTF-8 character lies outside that range. `marked`: such a character
-// gives one '?' instead, so that a pasted text the PC cannot type is refused as
-// it stands rather than read as another function (x\u00b2+1 as x+1).
-void Printable(const char* text, SdlKeyInput& out, std::size_t most, bool marked) {
-  for (const char* p = text; *p != '\0' && out.keys.size() < most; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c <= 126) {
-      out.keys.push_back(SdlPcKey{c, 0});
-    } else if (marked && c >= 0x80 && (c & 0xC0) != 0x80) {
-      // U+0080..U+009F are controls (U+0085 a line end), left out as DEL is.
-      const auto next = static_cast<unsigned char>(p[1]);
-      if (c == 0xC2 && next >= 0x80 && next <= 0x9F) continue;
-      out.keys.push_back(SdlPcKey{'?', 0});  // a sequence's first byte; the rest are skipped
-    }
-  }
-}
-
-// Shift-Insert, and Ctrl-V (with Shift too, as terminals have it).
-bool PasteKey(SDL_Keycode key, Uint16 mod) {
-  if ((mod & (KMOD_ALT | KMOD_MODE | KMOD_GUI)) != 0) return false;
-  if (key == SDLK_INSERT) return (mod & KMOD_SHIFT) != 0 && (mod & KMOD_CTRL) == 0;
-  return key == SDLK_v && (mod & KMOD_CTRL) != 0;
-}
-
-void KeyDown(SdlKeyboard& state, const SDL_KeyboardEvent& e, SdlKeyInput& out) {
-  state.swallowText = false;
-  const SDL_Scancode code = e.keysym.scancode;
-  const SDL_Keycode key = e.keysym.sym;
-  const Uint16 mod = e.keysym.mod;
-
-  // The keypad by its physical keys: digits whatever the num-lock state, Enter as
-  // Return; its other keys type their characters through the text input.
-  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) {
-    const char digit = code == SDL_SCANCODE_KP_0 ? '0' : static_cast<char>('1' + (code - SDL_SCANCODE_KP_1));
-    out.keys.push_back(SdlPcKey{static_cast<std::uint8_t>(digit), 0});
-    state.swallowText = true;
-    return;
-  }
-  if (code == SDL_SCANCODE_KP_ENTER) {
-    out.keys.push_back(SdlPcKey{13, 0});
-    return;
-  }
-  if (code >= SDL_SCANCODE_KP_DIVIDE && code <= SDL_SCANCODE_KP_PERIOD) return;
-
-  if (key == SDLK_F12) {
-    out.screenshot = e.repeat == 0;  // one picture however long the key is held
-    return;
-  }
-  if (PasteKey(key, mod)) {
-    out.paste = e.repeat == 0;
-    return;
-  }
-  if (key == SDLK_RETURN && AltHeld(mod)) {  // the window's, never the program's
-    out.fullScreen = e.repeat == 0;
-    state.swallowText = true;
-    return;
-  }
-  if (const std::uint8_t scan = ExtendedScan(key); scan != 0) {
-    out.keys.push_back(SdlPcKey{0, scan});
-    return;
-  }
-  if (AltHeld(mod)) {
-    // Alt combinations never type a character; Alt with a letter is 0 and the letter's scan code.
-    state.swallowText = true;
-    if (key >= SDLK_a && key <= SDLK_z) out.keys.push_back(SdlPcKey{0, ConLetterScan(static_cast<char>(key))});
-    return;
-  }
-  if (const std::uint8_t c = ControlChar(key); c != 0) out.keys.push_back(SdlPcKey{c, 0});
-}
-
-void Text(SdlKeyboard& state, const char* text, SdlKeyInput& out) {
-  if (state.swallowText) {
-    state.swallowText = false;
-    return;
-  }
-  Printable(text, out, SIZE_MAX, false);
+  return HostKey::Other;
 }
 
 }  // namespace
 
-void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInput& out) {
-  switch (event.type) {
-    case SDL_KEYDOWN: KeyDown(state, event.key, out); break;
-    case SDL_KEYUP: state.swallowText = false; break;
-    case SDL_TEXTINPUT: Text(state, event.text.text, out); break;
-    default: break;
+HostKeyPress SdlKeyPress(const SDL_KeyboardEvent& e) {
+  HostKeyPress k;
+  const SDL_Scancode code = e.keysym.scancode;
+  const SDL_Keycode key = e.keysym.sym;
+  const Uint16 mod = e.keysym.mod;
+  // The keypad by its physical keys: digits whatever the num-lock state.
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) {
+    k.key = HostKey::KeypadDigit;
+    k.number = code == SDL_SCANCODE_KP_0 ? 0 : 1 + static_cast<int>(code - SDL_SCANCODE_KP_1);
+  } else if (code == SDL_SCANCODE_KP_ENTER) {
+    k.key = HostKey::KeypadEnter;
+  } else if (code >= SDL_SCANCODE_KP_DIVIDE && code <= SDL_SCANCODE_KP_PERIOD) {
+    k.key = HostKey::KeypadOther;
+  } else {
+    k.key = Key(key, k.number);
   }
+  if (key >= SDLK_a && key <= SDLK_z) k.letter = static_cast<char>(key);
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) k.place = static_cast<char>('A' + (code - SDL_SCANCODE_A));
+  k.shift = (mod & KMOD_SHIFT) != 0;
+  k.ctrl = (mod & KMOD_CTRL) != 0;
+  k.alt = (mod & KMOD_ALT) != 0;
+  k.altGr = (mod & KMOD_MODE) != 0;
+  k.meta = (mod & KMOD_GUI) != 0;
+  k.repeat = e.repeat != 0;
+  return k;
 }
 
-void SdlPastedKeys(const char* text, SdlKeyInput& out) {
-  Printable(text, out, out.keys.size() + SdlPasteLimit, true);
+void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, HostKeyResult& out) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      HostKeyResult got;
+      HostTranslateKeyDown(SdlKeyPress(event.key), got);
+      out.keys.insert(out.keys.end(), got.keys.begin(), got.keys.end());
+      out.screenshot |= got.screenshot;
+      out.paste |= got.paste;
+      out.fullScreen |= got.fullScreen;
+      out.hostKey |= got.hostKey;
+      state.swallowText = got.swallowText;
+      break;
+    }
+    case SDL_KEYUP: state.swallowText = false; break;
+    case SDL_TEXTINPUT:
+      // A character the PC cannot type arrives as '?', as in a paste: x\u00b2 from a
+      // French keyboard is refused, not taken for x.
+      if (!state.swallowText) HostTypedKeys(event.text.text, SIZE_MAX, out.keys);
+      state.swallowText = false;
+      break;
+    default: break;
+  }
 }
 
 SDL_Rect SdlPictureRect(int width, int height) {
@@ -152,13 +100,8 @@ SDL_Rect SdlPictureRect(int width, int height) {
 
 void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
                         double& fy) {
-  auto fraction = [](int p, int start, int length, int pixels) {
-    if (length <= 0 || pixels <= 1) return 0.0;
-    const double pixel = std::floor((p - start + 0.5) * pixels / length);
-    return std::clamp(pixel, 0.0, static_cast<double>(pixels - 1)) / (pixels - 1);
-  };
-  fx = fraction(x, picture.x, picture.w, screenWidth);
-  fy = fraction(y, picture.y, picture.h, screenHeight);
+  fx = HostPointerFraction(x - picture.x, picture.w, screenWidth);
+  fy = HostPointerFraction(y - picture.y, picture.h, screenHeight);
 }
 
 void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y) {

@@ -1,52 +1,31 @@
-// The window's input as the PC sees it: keyboard events translated into PC keys,
-// and the place of the shown picture in the window (a 4:3 screen, letterboxed),
-// which the mouse is measured against.
+// The window's input as the PC sees it: keyboard events turned into the key
+// presses every host describes (machine/host/keys.h), and the place of the shown
+// picture in the window (a 4:3 screen, letterboxed), which the mouse is measured against.
 //
 // Characters come from SDL's text input, so that shifted keys and keyboard layouts
 // give what is printed on them; key-down events give the rest. A key that makes
 // its own PC key from its key-down (a keypad digit, an Alt combination) swallows
 // the text event that may follow it, so it never arrives twice.
 //
-// Offers: SdlPcKey, SdlKeyboard, SdlTranslateKeyboard, SdlPastedKeys, SdlPictureRect,
+// Offers: SdlKeyboard, SdlKeyPress, SdlTranslateKeyboard, SdlPictureRect,
 // SdlPointerFraction, SdlPointerPlace.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-struct SdlPcKey {
-  std::uint8_t ascii, scan;  // ascii 0: an extended key with this scan code
-  bool operator==(const SdlPcKey&) const = default;
-};
+#include "machine/host/keys.h"
 
 // What the translation remembers from one event to the next.
 struct SdlKeyboard {
   bool swallowText = false;  // the next text event belongs to a key already delivered
 };
 
-struct SdlKeyInput {
-  std::vector<SdlPcKey> keys;
-  bool screenshot = false;  // F12
-  bool fullScreen = false;  // Alt-Return: full screen, or back to the window
-  bool paste = false;       // Shift-Insert, Ctrl-V: type the clipboard's text
-};
+// A key-down event as a key press of any host.
+HostKeyPress SdlKeyPress(const SDL_KeyboardEvent& event);
 
 // Adds to `out` what a keyboard event (key down, key up, text input) gives; other
 // events give nothing.
-void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, SdlKeyInput& out);
-
-// The most keys one paste types: past this many a long text copied by mistake
-// would keep the program busy refusing characters.
-constexpr std::size_t SdlPasteLimit = 1024;
-
-// Adds the keys that typing `text` gives, up to SdlPasteLimit of them: its
-// printable ASCII characters as they are, each character beyond ASCII as '?'
-// (the text is then refused, not silently changed); line ends, tabs and other
-// control characters are skipped.
-void SdlPastedKeys(const char* text, SdlKeyInput& out);
+void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, HostKeyResult& out);
 
 // The largest 4:3 rectangle centred in an area of this size.
 SDL_Rect SdlPictureRect(int width, int height);

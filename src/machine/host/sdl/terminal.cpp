@@ -3,6 +3,7 @@
 #include "machine/host/sdl/terminal.h"
 
 #include "machine/console/console.h"
+#include "machine/dos/ascii.h"
 
 // ---- decoding
 
@@ -11,8 +12,6 @@ namespace {
 constexpr unsigned char Esc = 27;
 // An unfinished sequence this long is no key of ours; it is dropped, not waited for.
 constexpr std::size_t LongestSequence = 16;
-
-std::uint8_t FunctionKey(int n) { return static_cast<std::uint8_t>(ScanF1 + n - 1); }
 
 // The scan code of a finished sequence: `final` its last byte, `param` the first
 // number in it (0 when none). 0 for a sequence that is no PC key.
@@ -24,10 +23,10 @@ std::uint8_t SequenceScan(unsigned char final, int param) {
     case 'D': return ScanLeft;
     case 'H': return ScanHome;
     case 'F': return ScanEnd;
-    case 'P': return FunctionKey(1);
-    case 'Q': return FunctionKey(2);
-    case 'R': return FunctionKey(3);
-    case 'S': return FunctionKey(4);
+    case 'P': return HostFunctionScan(1);
+    case 'Q': return HostFunctionScan(2);
+    case 'R': return HostFunctionScan(3);
+    case 'S': return HostFunctionScan(4);
     case '~': break;
     default: return 0;
   }
@@ -40,26 +39,24 @@ std::uint8_t SequenceScan(unsigned char final, int param) {
     case 6: return ScanPgDn;
     default: break;
   }
-  if (param >= 11 && param <= 15) return FunctionKey(param - 10);  // F1..F5
-  if (param >= 17 && param <= 21) return FunctionKey(param - 11);  // F6..F10
+  if (param >= 11 && param <= 15) return HostFunctionScan(param - 10);  // F1..F5
+  if (param >= 17 && param <= 21) return HostFunctionScan(param - 11);  // F6..F10
   return 0;
 }
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-void PushExtended(std::vector<TermKey>& keys, std::uint8_t scan) {
-  if (scan != 0) keys.push_back(TermKey{0, scan});
+void PushExtended(std::vector<HostPcKey>& keys, std::uint8_t scan) {
+  if (scan != 0) keys.push_back(HostPcKey{0, scan});
 }
 
 // The length of the escape sequence at bytes[0] (an Esc), with its key added;
 // 0 when the bytes end inside it.
-std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vector<TermKey>& keys) {
+std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vector<HostPcKey>& keys) {
   if (count < 2) return 0;
   const unsigned char second = bytes[1];
   if (second == '[' && count >= 3 && bytes[2] == '[') {
     // The Linux console's F1..F5: Esc [ [ A..E.
     if (count < 4) return 0;
-    if (bytes[3] >= 'A' && bytes[3] <= 'E') PushExtended(keys, FunctionKey(bytes[3] - 'A' + 1));
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') PushExtended(keys, HostFunctionScan(bytes[3] - 'A' + 1));
     return 4;
   }
   if (second == '[') {
@@ -82,12 +79,12 @@ std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vec
     PushExtended(keys, SequenceScan(bytes[2], 0));
     return 3;
   }
-  if (IsLetter(second)) {
-    keys.push_back(TermKey{0, ConLetterScan(static_cast<char>(second))});
+  if (AsciiIsLetter(second)) {
+    keys.push_back(HostPcKey{0, HostLetterScan(static_cast<char>(second))});
     return 2;
   }
   if (second == Esc || second < 0x20) {
-    keys.push_back(TermKey{Esc, 0});
+    keys.push_back(HostCharKey(Esc));
     return 1;
   }
   return 2;  // Alt with some other key: nothing on a PC keyboard we read
@@ -95,7 +92,7 @@ std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vec
 
 }  // namespace
 
-std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final, std::vector<TermKey>& keys) {
+std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final, std::vector<HostPcKey>& keys) {
   std::size_t i = 0;
   while (i < count) {
     const unsigned char c = bytes[i];
@@ -106,14 +103,14 @@ std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final
         continue;
       }
       if (!final) return i;
-      keys.push_back(TermKey{Esc, 0});  // a lone Esc, or the start of a sequence that never finished
+      keys.push_back(HostCharKey(Esc));  // a lone Esc, or the start of a sequence that never finished
       ++i;
       continue;
     }
     if (c == 127) {
-      keys.push_back(TermKey{8, 0});
+      keys.push_back(HostCharKey(8));
     } else if (c != 0 && c < 128) {
-      keys.push_back(TermKey{c, 0});
+      keys.push_back(HostCharKey(c));
     }
     ++i;
   }

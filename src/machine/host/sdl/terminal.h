@@ -18,12 +18,14 @@
 // terminal escape sequences as 0 and their PC scan code, Esc followed by a
 // letter as Alt with that letter.
 //
-// Offers: TermStart, TermPump, TermInputEnded, TermRestore, TermKey, TermDecode.
+// Offers: TermStart, TermPump, TermInputEnded, TermRestore, TermDecode.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "machine/host/keys.h"
 
 void TermStart();
 // Reads what the terminal has into the console: without waiting, or when idle
@@ -32,12 +34,8 @@ void TermPump(bool idle);
 bool TermInputEnded();
 void TermRestore();  // the terminal as it was; safe to call any number of times
 
-struct TermKey {
-  std::uint8_t ascii, scan;
-};
-
 // Decodes terminal bytes into keys and returns how many bytes it used. An escape
 // sequence cut off at the end is left unused unless `final` says no more bytes
 // are coming; then a lone Esc is the Esc key and an unfinished sequence is Esc
 // followed by its characters.
-std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final, std::vector<TermKey>& keys);
+std::size_t TermDecode(const unsigned char* bytes, std::size_t count, bool final, std::vector<HostPcKey>& keys);

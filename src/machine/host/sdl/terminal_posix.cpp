@@ -41,7 +41,7 @@ void ApplyRaw() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) Raw = 1;
 }
 
-// Started in the background (`lumaplot &`): reading or setting the terminal would stop us.
+// Started in the background (`program &`): reading or setting the terminal would stop us.
 bool InBackground() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground != -1 && foreground != getpgrp();
@@ -100,8 +100,8 @@ bool ReadInto(unsigned char* buffer, std::size_t capacity, std::size_t& count) {
   return n < 0 && (errno == EINTR || errno == EAGAIN);
 }
 
-void Deliver(const std::vector<TermKey>& keys) {
-  for (const TermKey& k : keys) ConPushKey(k.ascii, k.scan);
+void Deliver(const std::vector<HostPcKey>& keys) {
+  for (const HostPcKey& k : keys) ConPushKey(k.ascii, k.scan);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void TermPump(bool idle) {
   unsigned char buffer[256];
   std::size_t count = 0;
   bool open = ReadInto(buffer, sizeof buffer, count);
-  std::vector<TermKey> keys;
+  std::vector<HostPcKey> keys;
   std::size_t used = TermDecode(buffer, count, false, keys);
   if (used < count && open && WaitReadable(SequenceWaitMs)) {
     // The rest of a cut-off sequence is on its way: move the start to the front, read on.

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
+#include "machine/host/keys.h"
 
 namespace {
 
@@ -39,45 +41,57 @@ BOOL WINAPI OnControl(DWORD event) {
   return FALSE;
 }
 
-// The PC's scan code of a key without a character; 0 for keys we do not read.
-std::uint8_t ExtendedScan(WORD key) {
-  if (key >= VK_F1 && key <= VK_F10) return static_cast<std::uint8_t>(ScanF1 + (key - VK_F1));
-  switch (key) {
-    case VK_HOME: return ScanHome;
-    case VK_UP: return ScanUp;
-    case VK_PRIOR: return ScanPgUp;
-    case VK_LEFT: return ScanLeft;
-    case VK_RIGHT: return ScanRight;
-    case VK_END: return ScanEnd;
-    case VK_DOWN: return ScanDown;
-    case VK_NEXT: return ScanPgDn;
-    case VK_INSERT: return ScanIns;
-    case VK_DELETE: return ScanDel;
-    default: return 0;
+// A key without a character by what it is; Other for the rest.
+HostKey Key(WORD vk, int& number) {
+  if (vk >= VK_F1 && vk <= VK_F24) {
+    number = 1 + (vk - VK_F1);
+    return HostKey::Function;
+  }
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+    number = vk - VK_NUMPAD0;
+    return HostKey::KeypadDigit;
+  }
+  switch (vk) {
+    case VK_RETURN: return HostKey::Return;
+    case VK_BACK: return HostKey::Backspace;
+    case VK_ESCAPE: return HostKey::Escape;
+    case VK_TAB: return HostKey::Tab;
+    case VK_HOME: return HostKey::Home;
+    case VK_UP: return HostKey::Up;
+    case VK_PRIOR: return HostKey::PageUp;
+    case VK_LEFT: return HostKey::Left;
+    case VK_RIGHT: return HostKey::Right;
+    case VK_END: return HostKey::End;
+    case VK_DOWN: return HostKey::Down;
+    case VK_NEXT: return HostKey::PageDown;
+    case VK_INSERT: return HostKey::Insert;
+    case VK_DELETE: return HostKey::Delete;
+    case VK_ADD: case VK_SUBTRACT: case VK_MULTIPLY: case VK_DIVIDE: case VK_DECIMAL: return HostKey::KeypadOther;
+    default: return HostKey::Other;
   }
 }
 
-// A key press as the PC's keyboard gives it: Alt with a letter as 0 and the
-// letter's scan code (right Alt with Ctrl is AltGr, which types characters),
-// the cursor, editing and function keys as 0 and their scan code, characters
-// of the PC's first 128 as themselves. Other keys give nothing.
-bool DecodeKey(const KEY_EVENT_RECORD& k, TermKey& key) {
-  const DWORD state = k.dwControlKeyState;
-  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  const WORD vk = k.wVirtualKeyCode;
-  if (alt && !ctrl && vk >= 'A' && vk <= 'Z') {
-    key = TermKey{0, ConLetterScan(static_cast<char>(vk))};
-    return true;
-  }
-  if (const std::uint8_t scan = ExtendedScan(vk); scan != 0) {
-    key = TermKey{0, scan};
-    return true;
-  }
-  const wchar_t c = k.uChar.UnicodeChar;
-  if (c == 0 || c >= 128) return false;
-  key = TermKey{static_cast<std::uint8_t>(c), 0};
-  return true;
+// A key going down, as the host front reads it: the console gives the key and
+// the modifiers with it, and the character the key types in the user's layout
+// (right Alt with Ctrl is AltGr, which types characters). Alt with a letter
+// types nothing on Windows' console, so its key is the letter printed on it.
+void Translate(const KEY_EVENT_RECORD& e, std::vector<HostPcKey>& keys) {
+  HostKeyPress k;
+  const WORD vk = e.wVirtualKeyCode;
+  k.key = Key(vk, k.number);
+  if (vk >= 'A' && vk <= 'Z') k.letter = k.place = static_cast<char>(vk - 'A' + 'a');
+  const DWORD state = e.dwControlKeyState;
+  k.shift = (state & SHIFT_PRESSED) != 0;
+  k.altGr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
+  k.ctrl = !k.altGr && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  k.alt = !k.altGr && (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  HostKeyResult got;
+  HostTranslateKeyDown(k, got);
+  keys.insert(keys.end(), got.keys.begin(), got.keys.end());
+  HostPcKey typed;
+  if (got.keys.empty() && !got.swallowText && !got.hostKey && e.uChar.UnicodeChar != 0 &&
+      HostCharacterKey(static_cast<char32_t>(e.uChar.UnicodeChar), typed))
+    keys.push_back(typed);
 }
 
 }  // namespace
@@ -107,12 +121,13 @@ void TermPump(bool idle) {
     ConSetInputEnded(true);
     return;
   }
+  std::vector<HostPcKey> keys;
   for (DWORD i = 0; i < count; ++i) {
-    if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
-    TermKey key{};
-    if (!DecodeKey(records[i].Event.KeyEvent, key)) continue;
-    for (WORD n = 0; n < records[i].Event.KeyEvent.wRepeatCount; ++n) ConPushKey(key.ascii, key.scan);
+    const INPUT_RECORD& r = records[i];
+    if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) continue;
+    for (WORD n = 0; n < r.Event.KeyEvent.wRepeatCount; ++n) Translate(r.Event.KeyEvent, keys);
   }
+  for (const HostPcKey& k : keys) ConPushKey(k.ascii, k.scan);
 }
 
 bool TermInputEnded() { return !Reading; }

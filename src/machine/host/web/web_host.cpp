@@ -13,10 +13,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/console/console.h"
 #include "machine/host/host.h"
+#include "machine/host/keys.h"
 #include "machine/mousedrv/mousedrv.h"
 #include "machine/start/start.h"
 
@@ -144,6 +148,95 @@ const HostBackend Backend{"web", OpenScreen, CloseScreen, Present, Pump, WebTone
                           WebPointerSet};
 
 }  // namespace
+
+// ---- the PC's keys for the page: the rules every host shares, called from web_host.js
+
+namespace {
+
+// The browser's names of the key being pressed (KeyboardEvent key and code), which
+// the page writes here, and the PC keys a call leaves for it.
+char KeyNames[2][64] = {};
+std::uint16_t KeyWords[8] = {};
+
+HostKey NamedKey(std::string_view key, int& number) {
+  static constexpr std::pair<std::string_view, HostKey> Names[] = {
+      {"Enter", HostKey::Return}, {"Backspace", HostKey::Backspace}, {"Escape", HostKey::Escape},
+      {"Tab", HostKey::Tab},      {"Home", HostKey::Home},           {"ArrowUp", HostKey::Up},
+      {"PageUp", HostKey::PageUp}, {"ArrowLeft", HostKey::Left},     {"ArrowRight", HostKey::Right},
+      {"End", HostKey::End},      {"ArrowDown", HostKey::Down},      {"PageDown", HostKey::PageDown},
+      {"Insert", HostKey::Insert}, {"Delete", HostKey::Delete},
+  };
+  for (const auto& [name, k] : Names)
+    if (key == name) return k;
+  if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+    number = key[1] - '0';
+    if (key.size() == 3) number = key[2] >= '0' && key[2] <= '9' ? number * 10 + (key[2] - '0') : 0;
+    if (number > 0) return HostKey::Function;
+  }
+  return HostKey::Other;
+}
+
+// A key press as the browser names it; modifiers: 1 Shift, 2 Ctrl, 4 Alt, 8 AltGr, 16 Meta, 32 held down.
+HostKeyPress BrowserKeyPress(std::string_view key, std::string_view code, int modifiers) {
+  HostKeyPress k;
+  constexpr std::string_view Numpad = "Numpad";
+  if (code.substr(0, Numpad.size()) == Numpad) {
+    const std::string_view rest = code.substr(Numpad.size());
+    if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') {
+      k.key = HostKey::KeypadDigit;
+      k.number = rest[0] - '0';
+    } else {
+      k.key = rest == "Enter" ? HostKey::KeypadEnter : HostKey::KeypadOther;
+    }
+  } else {
+    k.key = NamedKey(key, k.number);
+  }
+  if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'))) k.letter = key[0];
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') k.place = code[3];
+  k.shift = (modifiers & 1) != 0;
+  k.ctrl = (modifiers & 2) != 0;
+  k.alt = (modifiers & 4) != 0;
+  k.altGr = (modifiers & 8) != 0;
+  k.meta = (modifiers & 16) != 0;
+  k.repeat = (modifiers & 32) != 0;
+  return k;
+}
+
+std::uint16_t Word(HostPcKey k) { return static_cast<std::uint16_t>(k.scan << 8 | k.ascii); }
+
+}  // namespace
+
+extern "C" {
+
+// Where the page writes the key's name (0) and code (1), at most 63 bytes of UTF-8 each.
+EMSCRIPTEN_KEEPALIVE char* WebKeyName(int which) { return KeyNames[which == 0 ? 0 : 1]; }
+// The PC keys (scan << 8 | character) the last WebKeyDown gave.
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* WebKeyWords() { return KeyWords; }
+
+// What the key named in WebKeyName gives going down: the number of PC keys in
+// WebKeyWords, plus 256 for a screenshot, 512 for a paste, 1024 for full screen,
+// 2048 for a key that is the browser's own.
+EMSCRIPTEN_KEEPALIVE int WebKeyDown(int modifiers) {
+  KeyNames[0][sizeof KeyNames[0] - 1] = KeyNames[1][sizeof KeyNames[1] - 1] = '\0';
+  HostKeyResult r;
+  HostTranslateKeyDown(BrowserKeyPress(KeyNames[0], KeyNames[1], modifiers), r);
+  int n = 0;
+  for (const HostPcKey& k : r.keys)
+    if (n < static_cast<int>(std::size(KeyWords))) KeyWords[n++] = Word(k);
+  return n | (r.screenshot ? 256 : 0) | (r.paste ? 512 : 0) | (r.fullScreen ? 1024 : 0) | (r.hostKey ? 2048 : 0);
+}
+
+// The PC key (scan << 8 | character) typing the character `c` gives, -1 for none.
+EMSCRIPTEN_KEEPALIVE int WebTypedKey(int c) {
+  HostPcKey k;
+  return c >= 0 && HostCharacterKey(static_cast<char32_t>(c), k) ? Word(k) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE double WebPointerFraction(double p, double length, int pixels) {
+  return HostPointerFraction(p, length, pixels);
+}
+
+}  // extern "C"
 
 void WebHostStart() {
   MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5

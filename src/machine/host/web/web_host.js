@@ -8,61 +8,35 @@
 // the end through Module.onLumaplotEnd(status). A paste types the clipboard's text.
 (function () {
   'use strict';
-  var Ext = {Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
-             ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83};
-  var Control = {Enter: 13, Backspace: 8, Escape: 27, Tab: 9};
-  // The letter rows of a PC keyboard: QWERTYUIOP from 16, ASDFGHJKL from 30, ZXCVBNM from 44.
-  var Rows = [['QWERTYUIOP', 16], ['ASDFGHJKL', 30], ['ZXCVBNM', 44]];
+  // The PC's keys, the typed-text rule and the pointer's fraction are the
+  // program's own (machine/host/keys.cpp, exported by web_host.cpp), as in every host.
+  function loaded() { return Module.asm !== undefined; }
 
-  function letterScan(letter) {
-    for (var r = 0; r < Rows.length; ++r) {
-      var i = Rows[r][0].indexOf(letter);
-      if (i >= 0) return Rows[r][1] + i;
-    }
-    return 0;
-  }
-
-  // What a key-down gives the PC: {keys: [[character, scan], ...]} (none for a key
-  // the PC has not), {screenshot: true} for F12, or null for a key that is the
-  // browser's (Ctrl or Meta with a key).
-  function pcKeys(e) {
-    var m = /^Numpad([0-9])$/.exec(e.code);
-    if (m) return {keys: [[48 + Number(m[1]), 0]]};  // the keypad's digits whatever the num lock
-    if (e.code === 'NumpadEnter') return {keys: [[13, 0]]};
-    if (e.key === 'F12') return {screenshot: true};
-    m = /^F([0-9]+)$/.exec(e.key);
-    if (m) {
-      var n = Number(m[1]);
-      return {keys: n >= 1 && n <= 10 ? [[0, 58 + n]] : []};
-    }
-    if (e.key === 'Insert' && e.shiftKey && !e.ctrlKey && !e.altKey) return null;  // the browser's paste
-    if (Object.prototype.hasOwnProperty.call(Ext, e.key)) return {keys: [[0, Ext[e.key]]]};
-    var altGr = e.getModifierState && e.getModifierState('AltGraph');
-    if (e.altKey && !e.ctrlKey && !altGr) {
-      // Alt with a letter is 0 and the letter key's scan code (the key's place, as the PC's codes are).
-      m = /^Key([A-Z])$/.exec(e.code);
-      return {keys: m ? [[0, letterScan(m[1])]] : []};
-    }
-    if (Object.prototype.hasOwnProperty.call(Control, e.key)) return {keys: [[Control[e.key], 0]]};
-    if ((e.ctrlKey || e.metaKey) && !altGr) return null;
-    if (e.key.length === 1) {
-      var c = e.key.charCodeAt(0);
-      return {keys: c >= 32 && c <= 126 ? [[c, 0]] : []};  // printable ASCII: all the PC's keyboard gives
-    }
-    return {keys: []};
+  // What a key-down gives: {keys: [[character, scan], ...], screenshot, paste,
+  // fullScreen, hostKey (the browser's own key)}; `e` has a KeyboardEvent's fields.
+  var Modifiers = [['shiftKey', 1], ['ctrlKey', 2], ['altKey', 4], ['metaKey', 16], ['repeat', 32]];
+  function keyDown(e) {
+    stringToUTF8(String(e.key), Module._WebKeyName(0), 64);
+    stringToUTF8(String(e.code), Module._WebKeyName(1), 64);
+    var modifiers = 0;
+    Modifiers.forEach(function (m) { if (e[m[0]]) modifiers |= m[1]; });
+    if (e.getModifierState && e.getModifierState('AltGraph')) modifiers |= 8;
+    var got = Module._WebKeyDown(modifiers);
+    var words = Module._WebKeyWords() >> 1;
+    var keys = [];
+    for (var i = 0; i < (got & 255); ++i) keys.push([HEAPU16[words + i] & 255, HEAPU16[words + i] >> 8]);
+    return {keys: keys, screenshot: (got & 256) !== 0, paste: (got & 512) !== 0, fullScreen: (got & 1024) !== 0,
+            hostKey: (got & 2048) !== 0};
   }
 
   // The keys that typing `text` gives, at most `most` of them: printable ASCII as
-  // it is, any other character as '?' (so that the program refuses the text as
-  // it stands instead of reading another function), line ends, tabs and other
-  // controls left out.
+  // it is, any other character as '?', controls left out.
   function typedKeys(text, most) {
     var keys = [];
     for (var c of String(text)) {
       if (keys.length >= most) break;
-      var n = c.codePointAt(0);
-      if (n < 32 || n === 127 || (n >= 128 && n < 160)) continue;
-      keys.push([n <= 126 ? n : 63, 0]);
+      var word = Module._WebTypedKey(c.codePointAt(0));
+      if (word >= 0) keys.push([word & 255, word >> 8]);
     }
     return keys;
   }
@@ -71,11 +45,7 @@
 
   // A point of the canvas as the mouse driver takes it: the pixel under it as a
   // fraction 0 (the first) .. 1 (the last); outside the picture the nearest edge.
-  function fraction(p, length, pixels) {
-    if (length <= 0 || pixels <= 1) return 0;
-    var pixel = Math.floor((Math.floor(p) + 0.5) * pixels / length);
-    return Math.min(Math.max(pixel, 0), pixels - 1) / (pixels - 1);
-  }
+  function fraction(p, length, pixels) { return Module._WebPointerFraction(p, length, pixels); }
 
   var host = {
     handedOver: [],  // [1, character, scan] the page's keys, before the user's
@@ -87,6 +57,7 @@
     hz: 0,
     context: null,
     running: true,
+    early: [],       // what the user did while the program was loading, each a function to run when it has
     shots: 0,
     shown: false,    // the first picture has been shown
     real: null,      // {x, y}: the pointer's last place over the canvas, as fractions
@@ -220,23 +191,41 @@
       host.placed = null;
     },
   };
-  host.pcKeys = pcKeys;
+  host.keyDown = keyDown;
   host.typedKeys = typedKeys;
   Module.LumaHost = host;
+  // The program is loaded (and about to start): what the user did meanwhile reaches it now.
+  Module.preRun = [].concat(Module.preRun || [], [function () {
+    host.early.splice(0).forEach(function (f) { f(); });
+  }]);
+
+  // A key going down: its PC keys queued; `take` keeps the key from the browser.
+  function pressed(e, take) {
+    var got = keyDown(e);
+    if (got.paste || got.hostKey) return;  // the browser's: its paste, its reload ...
+    var text = got.keys.length === 0 && !got.screenshot && !got.fullScreen && !e.altKey && e.key.length === 1;
+    take();
+    host.startAudio();
+    if (got.screenshot) host.screenshot();
+    // A key that types a character: the character the browser names it by.
+    var keys = text ? typedKeys(e.key, 1) : got.keys;
+    keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
+  }
 
   function attach() {
     var canvas = Module.canvas;
     window.addEventListener('keydown', function (e) {
       if (!host.running) return;
-      var got = pcKeys(e);
-      if (got === null) return;
-      e.preventDefault();
-      host.startAudio();
-      if (got.screenshot) {
-        if (!e.repeat) host.screenshot();
-        return;
+      if (loaded()) {
+        pressed(e, function () { e.preventDefault(); });
+      } else if (!e.ctrlKey && !e.metaKey) {
+        // The program is still loading: the key waits for it.
+        e.preventDefault();
+        var copy = {key: e.key, code: e.code, shiftKey: e.shiftKey, ctrlKey: false, altKey: e.altKey, metaKey: false,
+                    repeat: e.repeat, altGraph: e.getModifierState && e.getModifierState('AltGraph')};
+        copy.getModifierState = function (m) { return m === 'AltGraph' && copy.altGraph; };
+        host.early.push(function () { pressed(copy, function () {}); });
       }
-      got.keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
     });
     // Ctrl-V or Shift-Insert: the clipboard's text typed in as key presses.
     window.addEventListener('paste', function (e) {

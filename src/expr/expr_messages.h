@@ -1,5 +1,5 @@
-// The dialogs' texts for the engine's failure codes, shared with the
-// command-line tool.
+// The texts of the engine's failure codes, as the dialogs show them and the
+// command-line tool writes them.
 //
 // Offers: ParseErrorMessage, DerivErrorMessage, XDerivErrorMessage.
 #pragma once

@@ -1,7 +1,8 @@
-// The icon, written out as a picture, one character per pixel: "." is colour
-// 0, a hex digit the colour number (3 cyan frame, 9 light blue axes with
-// their scale lines, d light magenta curve). Turned into colour numbers once.
-#include "machine/host/icon.h"
+// Lumaplot as the hosts show it. The icon is written out as a picture, one
+// character per pixel: "." is colour 0, a hex digit the colour number (3 cyan
+// frame, 9 light blue axes with their scale lines, d light magenta curve),
+// turned into colour numbers once.
+#include "identity.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,9 @@
 
 namespace {
 
-constexpr const char* IconPicture[HostIconSize] = {
+constexpr int IconSize = 32;
+
+constexpr const char* IconPicture[IconSize] = {
     "33333333333333333333333333333333",
     "3..............................3",
     "3..............................3",
@@ -51,11 +54,11 @@ constexpr int IconColor(char c) {
   return 0;
 }
 
-constexpr std::array<std::uint8_t, HostIconSize * HostIconSize> IconPixels() {
-  std::array<std::uint8_t, HostIconSize * HostIconSize> pixels{};
-  for (int y = 0; y < HostIconSize; ++y)
-    for (int x = 0; x < HostIconSize; ++x)
-      pixels[static_cast<std::size_t>(y * HostIconSize + x)] = static_cast<std::uint8_t>(IconColor(IconPicture[y][x]));
+constexpr std::array<std::uint8_t, IconSize * IconSize> IconPixels() {
+  std::array<std::uint8_t, IconSize * IconSize> pixels{};
+  for (int y = 0; y < IconSize; ++y)
+    for (int x = 0; x < IconSize; ++x)
+      pixels[static_cast<std::size_t>(y * IconSize + x)] = static_cast<std::uint8_t>(IconColor(IconPicture[y][x]));
   return pixels;
 }
 
@@ -63,7 +66,17 @@ constexpr auto Pixels = IconPixels();
 
 }  // namespace
 
-HostScreen HostIcon() {
+HostScreen LumaplotIcon() {
   constexpr int colors = 16;
-  return HostScreen{HostIconSize, HostIconSize, Pixels.data(), BgiPaletteFor(colors), colors};
+  return HostScreen{IconSize, IconSize, Pixels.data(), BgiPaletteFor(colors), colors};
+}
+
+MachineConfig LumaplotMachine() {
+  MachineConfig config;
+  config.title = "Lumaplot";
+  config.messagePrefix = "Lumaplot: ";
+  config.pictureName = "lumaplot";
+  config.frameLogVariable = "LUMAPLOT_FRAME_LOG";
+  config.icon = LumaplotIcon();
+  return config;
 }

@@ -1,4 +1,5 @@
-#include "dialogs/messages.h"
+// The texts of the engine's failure codes.
+#include "expr/expr_messages.h"
 
 #include "expr/expr.h"
 

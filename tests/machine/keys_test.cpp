@@ -1,0 +1,74 @@
+// The PC's keys as every host gives them: letters, typed text, the pointer's fraction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keys/key_cases.h"
+#include "machine/host/keys.h"
+
+namespace {
+
+TEST(HostKeys, LetterScanCodes) {
+  EXPECT_EQ(HostLetterScan('Q'), 16);
+  EXPECT_EQ(HostLetterScan('p'), 25);
+  EXPECT_EQ(HostLetterScan('A'), 30);
+  EXPECT_EQ(HostLetterScan('l'), 38);
+  EXPECT_EQ(HostLetterScan('Z'), 44);
+  EXPECT_EQ(HostLetterScan('m'), 50);
+  EXPECT_EQ(HostLetterScan('1'), 0);
+  EXPECT_EQ(HostLetterScan('\0'), 0);
+  EXPECT_EQ(HostFunctionScan(1), 59);
+  EXPECT_EQ(HostFunctionScan(10), 68);
+  EXPECT_EQ(HostFunctionScan(0), 0);
+  EXPECT_EQ(HostFunctionScan(11), 0);
+}
+
+std::string Typed(const std::string& text, std::size_t most = HostPasteLimit) {
+  std::vector<HostPcKey> keys;
+  HostTypedKeys(text.c_str(), most, keys);
+  return KeyCaseTyped(keys);
+}
+
+TEST(HostKeys, TypedTextsOfTheTable) {
+  for (const TypedTextCase& c : ReadKeyCases().texts) EXPECT_EQ(Typed(c.text), c.typed) << c.what;
+}
+
+TEST(HostKeys, BrokenUtf8StandsForOneCharacterOrNone) {
+  EXPECT_EQ(Typed("\x80\xbfx"), "x");        // stray continuation bytes stand for nothing
+  EXPECT_EQ(Typed("x\xc3+1"), "x?+1");       // a sequence cut off is still a character
+  EXPECT_EQ(Typed("x\xe2\x88"), "x?");       // also at the end
+  EXPECT_EQ(Typed("x\xc0\x80+1"), "x?+1");   // an overlong NUL is no control to leave out
+  EXPECT_EQ(Typed("x\xc1\x8d+1"), "x?+1");   // nor an overlong line end
+  EXPECT_EQ(Typed("\xff\xfe" "a"), "??a");
+}
+
+TEST(HostKeys, TypingStopsAtTheLimit) {
+  const std::string text = "\x01" + std::string(3 * HostPasteLimit, 'x');
+  EXPECT_EQ(Typed(text).size(), HostPasteLimit);
+  std::vector<HostPcKey> keys(5);  // the limit counts what `out` already holds
+  HostTypedKeys("abcdef", 8, keys);
+  EXPECT_EQ(keys.size(), 8u);
+}
+
+TEST(HostKeys, ThePointerIsThePixelUnderItAsAFraction) {
+  struct Case {
+    double p, length;
+    int pixels;
+    double want;
+  };
+  const Case cases[] = {
+      {0, 800, 640, 0.0},            // the first pixel
+      {799, 800, 640, 1.0},          // the last
+      {400, 800, 640, 320.0 / 639},  // 400.5 * 0.8 = 320.4
+      {1.9, 800, 640, 1.0 / 639},    // a point between device pixels counts from its pixel: 1.5 * 0.8
+      {-30, 800, 640, 0.0},          // before the picture: its edge
+      {4000, 800, 640, 1.0},         // after it
+      {10, 0, 640, 0.0},             // no picture
+      {10, 800, 1, 0.0},             // one pixel
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(HostPointerFraction(c.p, c.length, c.pixels), c.want) << c.p;
+  EXPECT_DOUBLE_EQ(HostPixelFraction(175, 350), 175.0 / 349);
+}
+
+}  // namespace
