@@ -7,5 +7,5 @@
 int main(int argc, char** argv) {
   SdlHostStart(LumaplotMachine());
   // The program runs on a stack of known size, whatever the process was given.
-  return HostRunOnStack(HostDefaultStackBytes, LumaplotMain, argc, argv);
+  return HostRunOnStack(HostDefaultStackBytes, LumaplotLeastStack * HostFrameScale, LumaplotMain, argc, argv);
 }

@@ -240,7 +240,7 @@ int MenuSelect() {
 
     if (x >= FrameLeft && x <= FrameRight) {
       const int k = static_cast<int>(std::trunc(1.0 - (y - MenuTop + TitleHeight) / RowHeight));
-      if (k >= 1 && k <= 16 && (SelectableMask & (1u << (k - 1))) != 0) return k;
+      if (k >= 1 && k <= MenuMaxEntries && (SelectableMask & (1u << (k - 1))) != 0) return k;
     }
   }
 }

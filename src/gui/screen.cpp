@@ -93,9 +93,10 @@ void RestoreStandardOutput() {
   SavedStdout = -1;
 }
 
-}  // namespace
-
-void GraphicsInit() {
+// The drivers registered, the adapter detected when GraphDriver asks for it,
+// and graphics opened in the driver's mode; returns the driver. Every failure
+// ends the program.
+int OpenGraphicsDriver() {
   if (registerbgidriver(BgiHercDriver) < 0 || registerbgidriver(BgiCgaDriver) < 0 ||
       registerbgidriver(BgiEgaVgaDriver) < 0)
     ExitProgram(1);
@@ -123,7 +124,12 @@ void GraphicsInit() {
     std::fprintf(stderr, " Graphics System Error: %s\n", grapherrormsg(result));
     ExitProgram(1);
   }
+  return driver;
+}
 
+// The screen constants of the open mode: colours, size, pointer's start,
+// aspect and frame thickness (the CGA keeps two rows below its picture).
+void SetScreenConstants(int driver) {
   NumColors = DosInt16(getmaxcolor() + 1);
   MaxColor = NumColors > 1 ? DosInt16(NumColors - 1) : NumColors;
   ScreenMaxX = DosInt16(getmaxx());
@@ -153,6 +159,13 @@ void GraphicsInit() {
       break;
   }
   TextCharSize = 1;
+}
+
+}  // namespace
+
+void GraphicsInit() {
+  const int driver = OpenGraphicsDriver();
+  SetScreenConstants(driver);
 
   cleardevice();
   SetDrawColor(MaxColor);

@@ -683,6 +683,29 @@ TEST(HeadlessTool, ThePictureGoesWhereItIsAskedAndRemovesNothing) {
   std::filesystem::remove_all(dir);
 }
 
+// A script file is bounded as a script on the command line is: a longer one, or
+// one without end, is refused before it is read whole.
+TEST(HeadlessTool, AScriptFileIsBounded) {
+  const std::string config = "NumOfSamples 100\n";
+  const std::string fits = std::string(131072 - 5, ' ') + "alt:q";
+  const std::string over = std::string(131073 - 5, ' ') + "alt:q";
+  const ToolRun ok = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script-file", "fits"}, "",
+                                {{"lumaplot.CFG", config}, {"fits", fits}});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  struct Case {
+    const char* file;
+    const char* err;
+  };
+  for (const Case c : {Case{"over", "the script in over is longer than 131072 bytes"},
+                       Case{"/dev/zero", "the script in /dev/zero is longer than 131072 bytes"},
+                       Case{".", "cannot read ."}, Case{"missing", "cannot read missing"}}) {
+    const ToolRun r = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script-file", c.file}, "",
+                                 {{"lumaplot.CFG", config}, {"over", over}});
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.err.rfind(std::string("lumaplot-headless: ") + c.err + "\n", 0), 0u) << r.err;
+  }
+}
+
 TEST(HeadlessTool, VersionAndHelp) {
   const ToolRun tool = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--version"}, "");
   EXPECT_EQ(tool.status, 0);

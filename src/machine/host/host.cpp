@@ -60,7 +60,6 @@ const HostScreen* HostCurrentScreen() { return Screen; }
 
 void HostMarkDirty() { Dirty = true; }
 
-std::uint64_t HostTicks() { return Host().ticksMs(); }
 
 HostRgb HostColour(const HostScreen& s, std::uint8_t n) {
   if (s.palette != nullptr && n < s.colors) return s.palette[n];

@@ -305,8 +305,6 @@ void Delay(int ms) {
   if (ms > 0) State.clockMs += static_cast<std::uint64_t>(ms);
 }
 
-std::uint64_t TicksMs() { return State.clockMs; }
-
 void Shutdown(int status) {
   const bool pictureWritten = WriteReport();
   std::fflush(nullptr);
@@ -314,7 +312,7 @@ void Shutdown(int status) {
   ::_exit(RunStatus(status, pictureWritten));
 }
 
-const HostBackend Backend = {"headless", OpenScreen, CloseScreen, Present, Pump, Tone, Delay, TicksMs, Shutdown};
+const HostBackend Backend = {OpenScreen, CloseScreen, Present, Pump, Tone, Delay, Shutdown};
 
 }  // namespace
 
@@ -339,4 +337,3 @@ void HeadlessStart(const HeadlessConfig& config) {
   MachineStart(Backend, config.machine);
 }
 
-const std::vector<HeadlessTone>& HeadlessTones() { return State.tones; }

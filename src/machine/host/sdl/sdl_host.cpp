@@ -83,7 +83,6 @@ struct Warp {
 };
 Warp LastWarp;
 
-const auto StartTime = std::chrono::steady_clock::now();
 
 // ---- the picture
 
@@ -433,11 +432,6 @@ void Pump(bool idle) {
 
 void Delay(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::uint64_t TicksMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - StartTime).count());
-}
-
 // The process ends: the window goes at once, the video system is left to the
 // end of the process. On X11, SDL wakes its waiting thread with an event sent
 // to the window over a second connection; a key that ended the program during
@@ -452,7 +446,7 @@ void Shutdown(int) {
 }
 
 const HostBackend Backend{
-    "sdl", OpenScreen, CloseScreen, Present, Pump, SdlSpeakerTone, Delay, TicksMs, Shutdown, PointerSet,
+    OpenScreen, CloseScreen, Present, Pump, SdlSpeakerTone, Delay, Shutdown, PointerSet,
 };
 
 }  // namespace

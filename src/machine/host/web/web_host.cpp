@@ -134,18 +134,12 @@ void Delay(int ms) {
   if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
 }
 
-std::uint64_t TicksMs() {
-  static const double start = emscripten_get_now();
-  return static_cast<std::uint64_t>(emscripten_get_now() - start);
-}
-
 void Shutdown(int status) {
   WebTone(0);
   WebEnded(status);
 }
 
-const HostBackend Backend{"web", OpenScreen, CloseScreen, Present, Pump, WebTone, Delay, TicksMs, Shutdown,
-                          WebPointerSet};
+const HostBackend Backend{OpenScreen, CloseScreen, Present, Pump, WebTone, Delay, Shutdown, WebPointerSet};
 
 }  // namespace
 
