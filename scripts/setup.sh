@@ -33,7 +33,7 @@ usage() {
 # out leaves those tests out.
 . scripts/packages.sh
 suites=(
-  "window=xvfb xdotool"
+  "window=xvfb xdotool xclip"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
   "fuzz=clang libclang-rt-dev"
@@ -117,13 +117,6 @@ if [ "$(id -u)" = 0 ]; then
     exec setpriv --reuid="$owner" --regid="$(stat -c %g .)" "${as_owner[@]}" --reset-env \
       env "${keep[@]}" bash "$here/scripts/setup.sh" "$what"
   fi
-fi
-
-# The build's date and time is that of the newest source, so a reconfigure of
-# unchanged sources leaves the program as it is and nothing is recompiled.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(find src tools data cmake CMakeLists.txt -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1)
-  export SOURCE_DATE_EPOCH
 fi
 
 # ctest in a build directory, without the tests of the suites left out.

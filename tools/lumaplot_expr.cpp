@@ -21,7 +21,7 @@
 
 #include "expr/expr.h"
 #include "expr/expr_messages.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 #include "machine/dos/dos.h"
 #include "machine/fpu/fpmath.h"
 #include "machine/host/stack.h"

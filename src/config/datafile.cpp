@@ -1,13 +1,15 @@
 // The data files: the search of the current directory and PATH, then the
-// installation's share directory.
+// user's, the system's and the installation's directories.
 #include "config/datafile.h"
 
 #include <string_view>
 
 #include "machine/dos/dos.h"
 
-// LUMAPLOT_DATA_FROM_BIN, the installation's data directory seen from the
-// program's directory, comes from the build (the directories it installs into).
+// From the build (the layout it installs): LUMAPLOT_DATA_FROM_BIN, the
+// installation's data directory seen from the program's directory, and
+// LUMAPLOT_DESKTOP_DIRS, whether the user's and the system's directories of a
+// Linux desktop are looked in (0 for Windows).
 
 namespace {
 
@@ -34,9 +36,29 @@ std::string InstalledDirectory(const std::string& program, std::string_view rela
 
 }  // namespace
 
+std::vector<std::string> ConfigDirectories() {
+  std::vector<std::string> dirs;
+  if (LUMAPLOT_DESKTOP_DIRS) {
+    const std::string config = DosGetEnv("XDG_CONFIG_HOME");
+    const std::string home = DosGetEnv("HOME");
+    if (!config.empty() && config.front() == '/') {
+      dirs.push_back(config + "/lumaplot/");
+    } else if (!home.empty()) {
+      dirs.push_back(home + "/.config/lumaplot/");
+    }
+    dirs.push_back("/etc/lumaplot/");
+  }
+  const std::string installed = InstalledDirectory(DosProgramPath(), LUMAPLOT_DATA_FROM_BIN);
+  if (!installed.empty()) dirs.push_back(installed);
+  return dirs;
+}
+
 std::string ConfigSearchFile(const std::string& name) {
   const std::string found = DosSearchPath(name);
   if (!found.empty() || name.empty() || DosNameHasDirectory(name)) return found;
-  const std::string dir = InstalledDirectory(DosProgramPath(), LUMAPLOT_DATA_FROM_BIN);
-  return dir.empty() ? std::string() : DosSearchPath(dir + name);
+  for (const std::string& dir : ConfigDirectories()) {
+    const std::string there = DosSearchPath(dir + name);
+    if (!there.empty()) return there;
+  }
+  return std::string();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "machine/base/check.h"
 #include "machine/bgi/graphics.h"
 #include "machine/dos/dos.h"
 #include "mouse/mouse.h"
@@ -230,6 +231,8 @@ void SelectWindow(double left, double bottom, double right, double top) {
   std::int16_t l = 0, t = 0, r = 0, b = 0;
   MapToPixel(left, top, &l, &t);
   MapToPixel(right, bottom, &r, &b);
+  // The windows lie on the screen of every adapter: the viewport takes them.
+  MachineCheck(0 <= l && l <= r && r <= getmaxx() && 0 <= t && t <= b && b <= getmaxy());
   setviewport(l, t, r, b, 1);
   ViewLeft = l;
   ViewTop = t;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "machine/base/check.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "shell/shell.h"
@@ -78,6 +79,7 @@ void CallDriver(int function, int cx, int dx) {
 }  // namespace
 
 void MouseEventHandler(DosRegs& regs, DosSRegs&) {
+  MachineCheck(QueueHead < QueueSize && QueueTail < QueueSize);
   if (QueueFull != 0) {
     QueueOverflow = TrueInit;
     return;
@@ -146,6 +148,7 @@ std::uint16_t MouseEventPending() { return QueueHasEvent() ? 1 : 0; }
 std::uint16_t MouseGetEvent(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   // Events arrive only while the machine is polled for input.
   while (!QueueHasEvent()) ConKeyWaiting();
+  MachineCheck(QueueHead < QueueSize && QueueTail < QueueSize);
   const MouseEvent event = MouseEventQueue[QueueTail];
   *x = static_cast<std::int16_t>(std::abs(event.X) - 1);
   *y = static_cast<std::int16_t>(std::abs(event.Y) - 1);

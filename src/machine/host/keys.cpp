@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 
 std::uint8_t HostLetterScan(char letter) {
   static constexpr const char* Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
@@ -96,6 +96,11 @@ bool PasteKey(const HostKeyPress& k) {
   return k.ctrl && (k.letter == 'v' || k.letter == 'V');
 }
 
+// Ctrl-Insert, the copy key beside Shift-Insert.
+bool CopyKey(const HostKeyPress& k) {
+  return k.key == HostKey::Insert && k.ctrl && !k.shift && !k.alt && !k.altGr && !k.meta;
+}
+
 }  // namespace
 
 void HostTranslateKeyDown(const HostKeyPress& k, HostKeyResult& out) {
@@ -116,6 +121,10 @@ void HostTranslateKeyDown(const HostKeyPress& k, HostKeyResult& out) {
   }
   if (PasteKey(k)) {
     out.paste = !k.repeat;
+    return;
+  }
+  if (CopyKey(k)) {
+    out.copy = !k.repeat;
     return;
   }
   if (k.key == HostKey::Return && AltHeld(k)) {  // the host's, never the program's

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -320,12 +321,19 @@ void ToggleFullScreen() {
   Show(HostCurrentScreen());  // the surface has a new size
 }
 
+std::string CopyText;  // what Ctrl-Insert puts on the clipboard
+
+void Copy() {
+  if (!CopyText.empty()) SDL_SetClipboardText(CopyText.c_str());
+}
+
 void Keys(const SDL_Event& event) {
   HostKeyResult in;
   SdlTranslateKeyboard(Keyboard, event, in);
   for (const HostPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
   if (in.screenshot) Screenshot();
   if (in.paste) Paste();
+  if (in.copy) Copy();
   if (in.fullScreen) ToggleFullScreen();
 }
 
@@ -459,6 +467,8 @@ void SdlHostStart(const MachineConfig& config) {
   FrameLog = !config.frameLogVariable.empty() && SDL_getenv(config.frameLogVariable.c_str()) != nullptr;
   TermStart();
 }
+
+void SdlHostSetCopyText(std::string text) { CopyText = std::move(text); }
 
 SDL_Window* SdlWindow() { return Window; }
 

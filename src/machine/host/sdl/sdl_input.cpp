@@ -67,6 +67,7 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, HostKeyRes
       out.keys.insert(out.keys.end(), got.keys.begin(), got.keys.end());
       out.screenshot |= got.screenshot;
       out.paste |= got.paste;
+      out.copy |= got.copy;
       out.fullScreen |= got.fullScreen;
       out.hostKey |= got.hostKey;
       state.swallowText = got.swallowText;

@@ -3,7 +3,7 @@
 #include "machine/host/sdl/terminal.h"
 
 #include "machine/console/console.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 
 // ---- decoding
 
