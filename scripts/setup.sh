@@ -36,6 +36,7 @@ suites=(
   "window=xvfb xdotool xclip"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
+  "coverage=gcov:gcc"
   "fuzz=clang libclang-rt-dev"
   "browser=emcc:emscripten node:nodejs chromium:chromium npm:npm"
   "wine=$windows_test_packages"
@@ -142,6 +143,14 @@ case "$what" in
       cmake -S . -B build-san -DLUMAPLOT_SANITIZE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
       cmake --build build-san -j"$jobs"
       run_ctest build-san
+    fi
+    if wanted coverage; then
+      # The counts of this run only: stale ones would count lines run before.
+      cmake -S . -B build-cov -DLUMAPLOT_COVERAGE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
+      cmake --build build-cov -j"$jobs"
+      find build-cov -name '*.gcda' -delete
+      run_ctest build-cov
+      bash scripts/coverage.sh build-cov
     fi
     if wanted fuzz; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; fi
     if wanted browser; then bash scripts/web.sh test; fi

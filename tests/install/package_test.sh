@@ -56,11 +56,22 @@ done
 desktop-file-validate "$tmp/root/usr/share/applications/lumaplot.desktop" || fail "the desktop entry is not valid"
 appstreamcli validate --no-net "$tmp"/root/usr/share/metainfo/*.metainfo.xml || fail "the AppStream file is not valid"
 
-# The same sources built again in another directory give the same package.
+# The same sources built again in another directory, with the first build's
+# options and build time (which its configure took), give the same package.
+# Only what the package holds is built (the options may turn the tests on).
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cmake -S "$(cache CMAKE_HOME_DIRECTORY)" -B "$tmp/again" -DCMAKE_BUILD_TYPE="$(cache CMAKE_BUILD_TYPE)" \
-  -DLUMAPLOT_WINDOW="$(cache LUMAPLOT_WINDOW)" -DLUMAPLOT_TESTS=OFF -DLUMAPLOT_BENCH=OFF >"$tmp/again.log" 2>&1 &&
-  cmake --build "$tmp/again" -j"$(nproc)" >>"$tmp/again.log" 2>&1 || { tail -n 30 "$tmp/again.log"; fail "the second build"; }
+epoch=$(sed -n 's/^set(CPACK_LUMAPLOT_SOURCE_DATE_EPOCH "\([0-9]*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$epoch" ] || fail "no build time in $build/CPackConfig.cmake"
+options=()
+for option in CMAKE_BUILD_TYPE LUMAPLOT_WINDOW LUMAPLOT_TESTS BUILD_TESTING LUMAPLOT_BENCH; do
+  options+=("-D$option=$(cache "$option")")
+done
+targets=(lumaplot-expr lumaplot-headless lumaplot-manpages lumaplot-icons)
+[ "$window" = 1 ] && targets+=(lumaplot)
+SOURCE_DATE_EPOCH=$epoch cmake -S "$(cache CMAKE_HOME_DIRECTORY)" -B "$tmp/again" "${options[@]}" \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$tmp/again.log" 2>&1 &&
+  cmake --build "$tmp/again" -j"$(nproc)" --target "${targets[@]}" >>"$tmp/again.log" 2>&1 ||
+  { tail -n 30 "$tmp/again.log"; fail "the second build"; }
 again=$(package "$tmp/again" "$tmp/second")
 cmp "$deb" "$again" || fail "a second build of the same sources gives another package"
 
