@@ -23,15 +23,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 data=$(cd "$here/../../data" && pwd)
 export WINEDEBUG=-all SDL_AUDIODRIVER=dummy
 
-work=$(mktemp -d)
-xvfb=
-running=
-cleanup() {
-  [ -n "$running" ] && kill "$running" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# One virtual display for every run: wine's desktop belongs to the session of
+# its server, and a session started without a display cannot make windows
+# later ("Couldn't create window"). The build's wine session (the icon, made
+# without one) is ended first, so the runs here start a session with it.
+. "$here/../tool/xvfb.sh"
+need_tools Xvfb xdotool
+start_display
+wineserver -k 2>/dev/null
+wineserver -w
 
 failures=0
 fail() {
@@ -125,38 +125,21 @@ done
 
 # ---- the window
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { fail "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
-# Wine's desktop belongs to its server's session, and the session started by
-# the runs above has none on this display: a window asked of it cannot be made
-# ("Couldn't create window"). A new session starts with the display.
-wineserver -k 2>/dev/null
-wineserver -w
-
 # start_window DIR: the plotter started in DIR under wine; its window's id in $window.
 start_window() {
   (cd "$1" && exec wine "$win/lumaplot.exe" </dev/null >"$work/window.out" 2>"$work/window.err") &
-  running=$!
-  window=
-  for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && return 0
-    kill -0 "$running" 2>/dev/null || break
-    sleep 0.05
-  done
-  return 1
+  lumaplot=$!
+  window=$(find_window)
+  [ -n "$window" ]
 }
 # wait_end SECONDS: the plotter's status in $status, empty if it did not end.
 wait_end() {
   status=
   for _ in $(seq $(($1 * 20))); do
-    if ! kill -0 "$running" 2>/dev/null; then
-      wait "$running"
+    if ! kill -0 "$lumaplot" 2>/dev/null; then
+      wait "$lumaplot"
       status=$?
-      running=
+      lumaplot=
       return 0
     fi
     sleep 0.05
@@ -187,7 +170,7 @@ if start_window "$work/window"; then
 else
   fail "window: no window appeared ($(cat "$work/window.err"))"
 fi
-[ -n "$running" ] && kill "$running" 2>/dev/null && running=
+[ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null && lumaplot=
 
 # Closed as Windows closes a program's window: taskkill without /F asks it to close.
 if start_window "$work/window"; then
@@ -198,8 +181,7 @@ if start_window "$work/window"; then
 else
   fail "window: no window appeared for closing"
 fi
-[ -n "$running" ] && kill "$running" 2>/dev/null && running=
-unset DISPLAY
+[ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null && lumaplot=
 
 # ---- the zip and the installer
 
