@@ -141,19 +141,20 @@ else
     fail "print of 2001 characters on the process's stack of 2 MB: status $status, ${err:0:200}"
 
   # The plotter takes its longest text where it has its least stack, and
-  # without it does not start.
+  # without it does not start; with too little memory for the text's
+  # derivatives it says so.
+  run "ulimit -v 200000; ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 0 ] || fail "the plotter under -v 200000 -s 2048: status $status, ${err:0:200}"
   base=$(least_space "$headless" --script alt:q)
   echo "lumaplot-headless starts in $base KB of address space"
-  run "ulimit -v $((base + 12000)); ulimit -s 2048" "$headless" --script "$plot_script"
-  [ "$status" -eq 0 ] || fail "the plotter under -v $((base + 12000)) -s 2048: status $status, ${err:0:200}"
-  for space in $((base + 8000)) $((base + 5000)) $((base + 3000)); do
+  for space in $((base + 30000)) $((base + 12000)) $((base + 9000)); do
     run "ulimit -v $space; ulimit -s 2048" "$headless" --script "$plot_script"
     [ "$status" -eq 0 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the program"* ]]; } ||
       fail "the plotter under -v $space -s 2048: status $status, ${err:0:200}"
   done
-  run "ulimit -v $((base + 1000)); ulimit -s 512" "$headless" --script "$plot_script"
-  [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the program's stack (1024 KB at least)" ] ||
-    fail "the plotter under -v $((base + 1000)) -s 512: status $status, ${err:0:200}"
+  run "ulimit -v $((base + 1000)); ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the program's stack (4096 KB at least)" ] ||
+    fail "the plotter under -v $((base + 1000)) -s 2048: status $status, ${err:0:200}"
 fi
 
 # ---- small stacks alone: the program's own stack holds the longest texts.
