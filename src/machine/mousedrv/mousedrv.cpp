@@ -23,6 +23,7 @@ constexpr std::size_t HeldLimit = 1024;
 struct HardwareEvent {
   double fx, fy;
   int buttons;
+  bool absolute;
 };
 
 struct Driver {
@@ -95,8 +96,9 @@ void CallRoutine(std::uint16_t conditions) {
 // What the interrupt handler does with one packet from the mouse.
 void Process(const HardwareEvent& e) {
   const int oldX = Mouse.x, oldY = Mouse.y, oldButtons = Mouse.buttons;
-  // A press where the pointer stands keeps the position the program may have set (function 4).
-  if (e.fx != Mouse.lastFx || e.fy != Mouse.lastFy) {
+  // A press where the pointer stands keeps the position the program may have set
+  // (function 4); a finger or a pen is where it touches.
+  if (e.absolute || e.fx != Mouse.lastFx || e.fy != Mouse.lastFy) {
     Mouse.x = MapFraction(e.fx, Mouse.minX, Mouse.maxX);
     Mouse.y = MapFraction(e.fy, Mouse.minY, Mouse.maxY);
     Mouse.lastFx = e.fx;
@@ -180,10 +182,10 @@ void MouseDrvInstall(bool present, bool iretWhenAbsent) {
   }
 }
 
-void MouseDrvHardwareEvent(double fx, double fy, int buttons) {
+void MouseDrvHardwareEvent(double fx, double fy, int buttons, bool absolute) {
   if (!Mouse.present) return;
   HostNoteInput();
-  const HardwareEvent e{fx, fy, buttons};
+  const HardwareEvent e{fx, fy, buttons, absolute};
   if (Mouse.held.size() < HeldLimit) {
     Mouse.held.push_back(e);
   } else {
