@@ -30,9 +30,10 @@ usage() {
 # its name as their label (set_tests_properties ... LABELS name), so leaving it
 # out leaves those tests out.
 suites=(
-  "window=xvfb xdotool"
+  "window=xvfb xdotool xclip"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
+  "coverage=gcov:gcc"
   "fuzz=clang libclang-rt-dev"
   "browser=emcc:emscripten node:nodejs chromium:chromium npm:npm"
 )
@@ -115,13 +116,6 @@ if [ "$(id -u)" = 0 ]; then
   fi
 fi
 
-# The build's date and time is that of the newest source, so a reconfigure of
-# unchanged sources leaves the program as it is and nothing is recompiled.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(find src tools data cmake CMakeLists.txt -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1)
-  export SOURCE_DATE_EPOCH
-fi
-
 # ctest in a build directory, without the tests of the suites left out.
 run_ctest() {
   local leave_out=()
@@ -145,6 +139,14 @@ case "$what" in
       cmake -S . -B build-san -DLUMAPLOT_SANITIZE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
       cmake --build build-san -j"$jobs"
       run_ctest build-san
+    fi
+    if wanted coverage; then
+      # The counts of this run only: stale ones would count lines run before.
+      cmake -S . -B build-cov -DLUMAPLOT_COVERAGE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
+      cmake --build build-cov -j"$jobs"
+      find build-cov -name '*.gcda' -delete
+      run_ctest build-cov
+      bash scripts/coverage.sh build-cov
     fi
     if wanted fuzz; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; fi
     if wanted browser; then bash scripts/web.sh test; fi

@@ -3,9 +3,18 @@
 #include "machine/host/sdl/sdl_host.h"
 #include "machine/host/stack.h"
 #include "shell/lumaplot.h"
+#include "shell/share.h"
+
+namespace {
+
+// After every picture: the formulas are what Ctrl-Insert copies.
+void TellWindow() { SdlHostSetCopyText(ShareFormulas()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SdlHostStart(LumaplotMachine());
+  ShellSetChangeHook(TellWindow);
   // The program runs on a stack of known size, whatever the process was given.
-  return HostRunOnStack(HostDefaultStackBytes, LumaplotMain, argc, argv);
+  return HostRunOnStack(HostDefaultStackBytes, LumaplotLeastStack * HostFrameScale, LumaplotMain, argc, argv);
 }

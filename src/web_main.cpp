@@ -1,8 +1,36 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
+#include <vector>
+
+#include "machine/host/keys.h"
 #include "machine/host/web/web_host.h"
 #include "shell/lumaplot.h"
+#include "shell/share.h"
+
+namespace {
+
+// After every picture: the page's address opens it again, and the formulas are
+// the text to copy.
+void TellPage() {
+  WebHostSetAddress(ShareLink());
+  WebHostSetCopyText(ShareFormulas());
+}
+
+// The link the page was opened with, typed in once the program waits in its
+// main menu; a link that cannot be opened is refused whole, with its reason.
+void OpenLink() {
+  std::vector<ShareKey> keys;
+  const std::string refused = ShareLinkKeys(WebHostAddress(), keys);
+  if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
+  for (const ShareKey& k : keys) {
+    const HostPcKey key = k.ascii != 0 ? HostCharKey(k.ascii) : HostPcKey{0, k.scan};  // as a keyboard gives it
+    WebHostHandOver(key.ascii, key.scan);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  WebHostStart();
+  WebHostStart(OpenLink);
+  ShellSetChangeHook(TellPage);
   return LumaplotMain(argc, argv);
 }

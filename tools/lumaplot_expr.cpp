@@ -8,7 +8,7 @@
 // 74 output lost (the reading stops there, and this status holds over the others).
 #include <getopt.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +21,7 @@
 
 #include "expr/expr.h"
 #include "expr/expr_messages.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 #include "machine/dos/dos.h"
 #include "machine/fpu/fpmath.h"
 #include "machine/host/stack.h"
@@ -35,6 +35,7 @@ enum ToolStatus {
   ToolMathFailed = 3,
   ToolOutputLost = DosOutputLost,
 };
+constexpr int ToolGoOn = -1;  // no status yet: the tool goes on
 
 const char* const HelpText =
     "Usage: lumaplot-expr print [TEXT]\n"
@@ -74,14 +75,16 @@ const char* const HelpText =
     "\n"
     "Errors, on the standard error stream: a text that does not parse gives the\n"
     "plotter's message (\"Wrong syntax\", \"Undefined token\", ...) and status 2,\n"
-    "as does a text of more than 32768 characters (4096 for derive and simplify)\n"
-    "with \"Text too long\" and a line holding a NUL byte; a math library error or\n"
+    "as does a text of more than 32768 characters (4096 for derive and simplify;\n"
+    "fewer where the machine gives a smaller stack, ulimit -s and -v) with \"Text\n"
+    "too long\" and a line holding a NUL byte; a math library error or\n"
     "floating-point fault gives \"Math Error: \" and its message (\"DOMAIN err,\n"
     "func. sqrt\", \"numeric overflow\", ...) and status 3. A wrong command line\n"
     "gives status 1. The status of the first failure is the exit status; 0 when\n"
     "every text was answered. Output that cannot be written (a full disk, a closed\n"
     "standard output, a pipe whose reader has gone) is told on the standard error\n"
-    "stream, ends the reading of standard input and gives status 74, over any other.\n";
+    "stream, ends the reading of standard input and gives status 74, over any other.\n"
+    "Status 71: the machine cannot give even the least stack the engine needs.\n";
 
 enum ToolCommand { CmdPrint, CmdEval, CmdDerive, CmdSimplify };
 
@@ -139,6 +142,12 @@ std::string ToolPrintTree(const ExprNode* tree) {
 // first leaves room to read back long derivatives.
 constexpr std::size_t ToolMaxText = 32768;
 constexpr std::size_t ToolMaxRebuildText = 4096;  // derive, simplify
+// The stack the walks take per character of a text, about twice what a plain
+// build was measured to take (print 74 bytes, derive 96, simplify 80), so that
+// on a smaller stack than HostRunOnStack asks for the limits shrink to what fits.
+constexpr std::size_t ToolStackPerChar = 160 * HostFrameScale;
+constexpr std::size_t ToolRebuildStackPerChar = 200 * HostFrameScale;  // derive, simplify
+constexpr std::size_t ToolLeastStack = (std::size_t{64} << 10) * HostFrameScale;
 
 std::string ToolTooLong(std::size_t maxLength) {
   return "Text too long (more than " + std::to_string(maxLength) + " characters)";
@@ -164,7 +173,8 @@ std::size_t ToolLineCount(const ToolOptions& options) { return options.command =
 
 std::size_t ToolMaxTextOf(const ToolOptions& options) {
   const bool rebuilds = options.command == CmdDerive || options.command == CmdSimplify;
-  return rebuilds ? ToolMaxRebuildText : ToolMaxText;
+  const std::size_t fits = HostStackRoom() / (rebuilds ? ToolRebuildStackPerChar : ToolStackPerChar);
+  return std::min(rebuilds ? ToolMaxRebuildText : ToolMaxText, fits);
 }
 
 // The lines written and flushed; ToolOutputLost when any output did not arrive.
@@ -275,7 +285,7 @@ bool ToolLooksLikeLongOption(const char* arg) {
   if (std::strncmp(arg, "--", 2) != 0) return false;
   std::size_t letters = 0;
   const char* p = arg + 2;
-  for (; std::isalpha(static_cast<unsigned char>(*p)) || (*p == '-' && letters > 0); ++p) ++letters;
+  for (; AsciiIsLetter(*p) || (*p == '-' && letters > 0); ++p) ++letters;
   return letters >= 2 && (*p == '\0' || *p == '=');
 }
 
@@ -331,24 +341,20 @@ void ToolVersion() { std::printf("lumaplot-expr (Lumaplot) %s\n", LUMAPLOT_VERSI
 // Options come before and between the operands (TEXT, LETTER=VALUE), up to "--".
 // An argument that starts with "-" but is no option of the command is an operand:
 // a text such as -x or -1+x.
-int ToolMain(int argc, char** argv) {
-  if (argc < 2) return ToolUsageError("no command given");
-  const std::string command = argv[1];
-  if (command == "--help" || command == "-h") {
-    std::fputs(HelpText, stdout);
-    return ToolOk;
-  }
-  if (command == "--version") {
-    ToolVersion();
-    return ToolOk;
-  }
-  ToolOptions options;
-  if (command == "print") options.command = CmdPrint;
-  else if (command == "eval") options.command = CmdEval;
-  else if (command == "derive") options.command = CmdDerive;
-  else if (command == "simplify") options.command = CmdSimplify;
-  else return ToolUsageError("unknown command '" + command + "'");
+// The command the first argument names; false when it names none.
+bool ToolCommandNamed(const std::string& name, ToolCommand& command) {
+  if (name == "print") command = CmdPrint;
+  else if (name == "eval") command = CmdEval;
+  else if (name == "derive") command = CmdDerive;
+  else if (name == "simplify") command = CmdSimplify;
+  else return false;
+  return true;
+}
 
+// The options of options.command from the arguments after the command, into
+// options, and its operands in their order. ToolGoOn, or the status to end with
+// (after --help, --version or a usage error).
+int ToolScanArguments(int argc, char** argv, ToolOptions& options, std::vector<std::string>& operands) {
   enum { OptHelp = 'h', OptVersion = 'V', OptParam = 'p', OptPasses = 'n' };
   const option commonOptions[] = {{"help", no_argument, nullptr, OptHelp},
                                   {"version", no_argument, nullptr, OptVersion},
@@ -368,7 +374,6 @@ int ToolMain(int argc, char** argv) {
     shortOptions = "+:n:";
   }
 
-  std::vector<std::string> operands;
   opterr = 0;
   // Each scan runs over args[base + 1 ...], args[base] standing for the program's
   // name: first the command, then the operand last taken.
@@ -409,7 +414,12 @@ int ToolMain(int argc, char** argv) {
     operands.emplace_back(scan[at]);
     base += at;
   }
+  return ToolGoOn;
+}
 
+// The operands into options: eval's LETTER=VALUE assignments and the one TEXT.
+// ToolGoOn, or the status of a usage error.
+int ToolTakeOperands(const std::vector<std::string>& operands, ToolOptions& options) {
   for (const std::string& operand : operands) {
     const char* arg = operand.c_str();
     if (options.command == CmdEval && ToolLooksLikeAssignment(arg)) {
@@ -423,7 +433,25 @@ int ToolMain(int argc, char** argv) {
     options.haveText = true;
     options.text = operand;
   }
+  return ToolGoOn;
+}
 
+int ToolMain(int argc, char** argv) {
+  if (argc < 2) return ToolUsageError("no command given");
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(HelpText, stdout);
+    return ToolOk;
+  }
+  if (command == "--version") {
+    ToolVersion();
+    return ToolOk;
+  }
+  ToolOptions options;
+  if (!ToolCommandNamed(command, options.command)) return ToolUsageError("unknown command '" + command + "'");
+  std::vector<std::string> operands;
+  if (const int status = ToolScanArguments(argc, argv, options, operands); status != ToolGoOn) return status;
+  if (const int status = ToolTakeOperands(operands, options); status != ToolGoOn) return status;
   if (options.haveText) return ToolAnswer(options, options.text, false);
   return ToolAnswerLines(options);
 }
@@ -434,6 +462,6 @@ int ToolMain(int argc, char** argv) {
 // size, so the text limits hold whatever stack the process was given.
 // Output lost anywhere, the help and the messages included, decides the status.
 int main(int argc, char** argv) {
-  const int status = HostRunOnStack(HostDefaultStackBytes, ToolMain, argc, argv);
+  const int status = HostRunOnStack(HostDefaultStackBytes, ToolLeastStack, ToolMain, argc, argv);
   return DosOutputKept() ? status : ToolOutputLost;
 }

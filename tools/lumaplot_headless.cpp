@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@ const char* const Usage =
     "                      pgup, pgdn, ins, del, f1..f10, alt:L, mouse:X,Y[,B],\n"
     "                      touch:X,Y[,B], wait:MS, close)\n"
     "  --script-file FILE  the input script read from FILE\n"
+    "                      (a script is at most 131072 bytes, either way)\n"
     "  --png FILE          write the screen at the end as a PNG picture (\"-\": to the\n"
     "                      standard output); a file is replaced only by a whole picture\n"
     "  --adapter N         the graphics adapter found (1 CGA, 3 EGA, 4 EGA64,\n"
@@ -45,8 +44,9 @@ const char* const Usage =
     "as does a picture asked for with --png that cannot be written (or that the\n"
     "program never drew) when the run would have ended with 0. Output that cannot\n"
     "be written to the standard output or the standard error stream (a full disk,\n"
-    "a closed handle, a pipe whose reader has gone) ends it with status 74. The\n"
-    "program's own exit status is passed on otherwise.\n";
+    "a closed handle, a pipe whose reader has gone) ends it with status 74; a\n"
+    "machine that cannot give the plotter the stack it needs (ulimit -s, ulimit -v)\n"
+    "with status 71. The program's own exit status is passed on otherwise.\n";
 
 bool ReadNumber(const char* text, int& out) {
   char* end = nullptr;
@@ -61,9 +61,77 @@ bool ReadNumber(const char* text, int& out) {
   std::exit(HeadlessBadRun);
 }
 
-int HeadlessToolMain(int argc, char** argv) {
-  HeadlessConfig config;
-  enum { OptScript = 1, OptScriptFile, OptPng, OptAdapter, OptNoMouse, OptDos, OptOccupy, OptNoDisplay, OptVersion };
+// The longest script, given or read: the longest argument a Linux command line
+// passes, so a script file holds what --script can.
+constexpr std::size_t MostScript = std::size_t{128} << 10;
+
+// The script in a file, read only up to one byte past the limit (a file
+// without end, /dev/zero, costs nothing); a longer one, or a file that cannot be
+// read, ends the run.
+std::string ReadScriptFile(const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) Fail(std::string("cannot read ") + path);
+  std::string text(MostScript + 1, '\0');
+  std::size_t have = 0;
+  while (have < text.size()) {
+    const std::size_t n = std::fread(text.data() + have, 1, text.size() - have, in);
+    if (n == 0) break;
+    have += n;
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) Fail(std::string("cannot read ") + path);
+  if (have > MostScript)
+    Fail(std::string("the script in ") + path + " is longer than " + std::to_string(MostScript) + " bytes");
+  text.resize(have);
+  return text;
+}
+
+enum { OptScript = 1, OptScriptFile, OptPng, OptAdapter, OptNoMouse, OptDos, OptOccupy, OptNoDisplay, OptVersion };
+
+// One option of the machine or the run, with its value (optarg), into config;
+// a wrong one ends the run.
+void HeadlessApplyOption(int c, const std::string& name, HeadlessConfig& config) {
+  int n = 0;
+  switch (c) {
+    case OptScript:
+      config.script = optarg;
+      if (config.script.size() > MostScript) Fail("--script is longer than " + std::to_string(MostScript) + " bytes");
+      break;
+    case OptScriptFile:
+      config.script = ReadScriptFile(optarg);
+      break;
+    case OptPng:
+      config.pngPath = optarg;
+      break;
+    case OptAdapter:
+      if (!ReadNumber(optarg, n)) Fail("--adapter takes a number");
+      config.machine.adapter = n;
+      break;
+    case OptNoMouse:
+      config.machine.mouseDriver = false;
+      break;
+    case OptDos:
+      if (!ReadNumber(optarg, n) || n < 1) Fail("--dos takes a version number");
+      config.machine.dosMajor = n;
+      break;
+    case OptOccupy:
+      if (!ReadNumber(optarg, n) || n < 0 || n > 255) Fail("--occupy takes a vector number 0..255");
+      config.machine.occupiedVectors.push_back(n);
+      break;
+    case OptNoDisplay:
+      config.display = false;
+      break;
+    case ':':
+      Fail(name.substr(0, name.find('=')) + " needs a value");
+    default:
+      Fail("unknown option " + name);
+  }
+}
+
+// The options into config, up to "--" and the program's own arguments (from
+// optind on). True when the run ends here: --help or --version answered.
+bool HeadlessReadOptions(int argc, char** argv, HeadlessConfig& config) {
   const option options[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, OptVersion},
@@ -82,57 +150,25 @@ int HeadlessToolMain(int argc, char** argv) {
   int at = optind;
   // "+": the options end at the first other argument; ":": a missing value is told apart.
   while ((c = getopt_long(argc, argv, "+:h", options, nullptr)) != -1) {
-    const std::string name = argv[at];
-    int n = 0;
-    switch (c) {
-      case 'h':
-        std::fputs(Usage, stdout);
-        return 0;
-      case OptVersion:
-        std::printf("lumaplot-headless (Lumaplot) %s\n", LUMAPLOT_VERSION);
-        return 0;
-      case OptScript:
-        config.script = optarg;
-        break;
-      case OptScriptFile: {
-        std::ifstream in(optarg);
-        if (!in) Fail(std::string("cannot read ") + optarg);
-        std::ostringstream text;
-        text << in.rdbuf();
-        config.script = text.str();
-        break;
-      }
-      case OptPng:
-        config.pngPath = optarg;
-        break;
-      case OptAdapter:
-        if (!ReadNumber(optarg, n)) Fail("--adapter takes a number");
-        config.machine.adapter = n;
-        break;
-      case OptNoMouse:
-        config.machine.mouseDriver = false;
-        break;
-      case OptDos:
-        if (!ReadNumber(optarg, n) || n < 1) Fail("--dos takes a version number");
-        config.machine.dosMajor = n;
-        break;
-      case OptOccupy:
-        if (!ReadNumber(optarg, n) || n < 0 || n > 255) Fail("--occupy takes a vector number 0..255");
-        config.machine.occupiedVectors.push_back(n);
-        break;
-      case OptNoDisplay:
-        config.display = false;
-        break;
-      case ':':
-        Fail(name.substr(0, name.find('=')) + " needs a value");
-      default:
-        Fail("unknown option " + name);
+    if (c == 'h') {
+      std::fputs(Usage, stdout);
+      return true;
     }
+    if (c == OptVersion) {
+      std::printf("lumaplot-headless (Lumaplot) %s\n", LUMAPLOT_VERSION);
+      return true;
+    }
+    HeadlessApplyOption(c, argv[at], config);
     at = optind;
   }
   // After "--", the program's own arguments; nothing else may follow the options.
   if (optind < argc && std::strcmp(argv[optind - 1], "--") != 0) Fail(std::string("unknown option ") + argv[optind]);
+  return false;
+}
 
+int HeadlessToolMain(int argc, char** argv) {
+  HeadlessConfig config;
+  if (HeadlessReadOptions(argc, argv, config)) return 0;
   std::vector<std::string> programArgs = {"lumaplot"};
   for (int i = optind; i < argc; ++i) programArgs.emplace_back(argv[i]);
   std::vector<char*> args;
@@ -148,6 +184,7 @@ int HeadlessToolMain(int argc, char** argv) {
 // The program ends the process itself (checking its output); what returns here
 // is the tool's own --help or --version.
 int main(int argc, char** argv) {
-  const int status = HostRunOnStack(HostDefaultStackBytes, HeadlessToolMain, argc, argv);
+  const int status =
+      HostRunOnStack(HostDefaultStackBytes, LumaplotLeastStack * HostFrameScale, HeadlessToolMain, argc, argv);
   return DosOutputKept() ? status : DosOutputLost;
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/datafile.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 #include "shell/shell.h"
 
 const ConfigOption ConfigOptions[ConfigOptionCount] = {

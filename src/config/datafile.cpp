@@ -1,5 +1,5 @@
 // The data files: the search of the current directory and PATH, then the
-// installation's share directory.
+// user's, the system's and the installation's directories.
 #include "config/datafile.h"
 
 #include <string_view>
@@ -33,9 +33,27 @@ std::string InstalledDirectory(const std::string& program, std::string_view rela
 
 }  // namespace
 
+std::vector<std::string> ConfigDirectories() {
+  std::vector<std::string> dirs;
+  const std::string config = DosGetEnv("XDG_CONFIG_HOME");
+  const std::string home = DosGetEnv("HOME");
+  if (!config.empty() && config.front() == '/') {
+    dirs.push_back(config + "/lumaplot/");
+  } else if (!home.empty()) {
+    dirs.push_back(home + "/.config/lumaplot/");
+  }
+  dirs.push_back("/etc/lumaplot/");
+  const std::string installed = InstalledDirectory(DosProgramPath(), LUMAPLOT_DATA_FROM_BIN);
+  if (!installed.empty()) dirs.push_back(installed);
+  return dirs;
+}
+
 std::string ConfigSearchFile(const std::string& name) {
   const std::string found = DosSearchPath(name);
   if (!found.empty() || name.empty() || name.find('/') != std::string::npos) return found;
-  const std::string dir = InstalledDirectory(DosProgramPath(), LUMAPLOT_DATA_FROM_BIN);
-  return dir.empty() ? std::string() : DosSearchPath(dir + name);
+  for (const std::string& dir : ConfigDirectories()) {
+    const std::string there = DosSearchPath(dir + name);
+    if (!there.empty()) return there;
+  }
+  return std::string();
 }

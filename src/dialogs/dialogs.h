@@ -2,7 +2,7 @@
 // Scale, and the prompt line they share.
 //
 // Offers: GetFunctionDialog, EnterFunction, ReadFunctionText, PromptLine,
-// ReadNumberText, IntervalIsValid, MinimumCanBeExceeded, FormatNumberText,
+// UsesOtherParam, ReadNumberText, IntervalIsValid, MinimumCanBeExceeded, FormatNumberText,
 // UpdateDerivatives, SetScaleDialog,
 // FormatScaleMenu, GetFunctionMenu, SetScaleMenu.
 #pragma once
@@ -16,6 +16,11 @@
 
 extern MenuEntry GetFunctionMenu[8];
 extern MenuEntry SetScaleMenu[10];
+constexpr int GetFunctionCount = 7;
+constexpr int SetScaleCount = 9;
+// The numbers of samples Set Scale accepts.
+constexpr double ScaleMinSamples = 2.0;
+constexpr double ScaleMaxSamples = 1000.0;
 
 void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                        char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,
@@ -23,6 +28,9 @@ void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][
 
 void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                    char YTexts[4][FunctionTextSize], double* minimum, double* maximum);
+
+// True when the tree uses a parameter other than `allowed` (an entry refuses it).
+bool UsesOtherParam(const ExprNode* tree, int allowed);
 
 // Never null: asks again until the text parses and uses only the allowed parameter.
 ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, const char* defaultText, int allowed);

@@ -21,8 +21,6 @@ MenuEntry GetFunctionMenu[8] = {
 
 namespace {
 
-constexpr int GetFunctionCount = 7;
-
 enum GetFunctionRow {
   RowExplicit = 1,
   RowParametric = 2,
@@ -41,12 +39,6 @@ void CopyText(char* text, std::size_t capacity, const char* from) { std::snprint
 void ClearTextTail(char* text, std::size_t capacity) {
   const std::size_t end = capacity < ClearedTextLength ? capacity : ClearedTextLength;
   for (std::size_t i = strnlen(text, capacity); i < end; ++i) text[i] = '\0';
-}
-
-bool UsesOtherParam(const ExprNode* tree, int allowed) {
-  for (int n = 0; n < 26; ++n)
-    if (n != allowed && ExprUsesParam(tree, n)) return true;
-  return false;
 }
 
 // The function's own text becomes the printed form of its tree; when that
@@ -72,6 +64,12 @@ void ShowMathFault() {
 }
 
 }  // namespace
+
+bool UsesOtherParam(const ExprNode* tree, int allowed) {
+  for (int n = 0; n < 26; ++n)
+    if (n != allowed && ExprUsesParam(tree, n)) return true;
+  return false;
+}
 
 void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                        char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,

@@ -9,7 +9,7 @@
 #include "dialogs/layout.h"
 #include "gui/screen.h"
 #include "gui/text.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 
 namespace {
 

@@ -17,8 +17,6 @@ MenuEntry SetScaleMenu[10] = {
 
 namespace {
 
-constexpr int SetScaleCount = 9;
-
 enum SetScaleRow {
   RowMode = 1,
   RowXmin = 2,
@@ -30,8 +28,6 @@ enum SetScaleRow {
   RowHelp = 8,
   RowExit = 9,
 };
-constexpr double MinSamples = 2.0;
-constexpr double MaxSamples = 1000.0;
 
 // "label%7lg" within the row's field: when the six significant digits do not
 // fit, fewer are shown.
@@ -80,7 +76,7 @@ void SetScaleDialog(double* Xmin, double* Xmax, double* Ymax, std::int16_t* samp
           case RowXmin: accepted = IntervalIsValid(v, *Xmax); break;
           case RowXmax: accepted = IntervalIsValid(*Xmin, v); break;
           case RowYmax: accepted = v > 0.0; break;
-          case RowSamples: accepted = v >= MinSamples && v <= MaxSamples; break;
+          case RowSamples: accepted = v >= ScaleMinSamples && v <= ScaleMaxSamples; break;
           case RowDmin: accepted = IntervalIsValid(v, *Dmax); break;
           default: accepted = IntervalIsValid(*Dmin, v); break;
         }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "expr/expr.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 
 namespace {
 

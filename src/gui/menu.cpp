@@ -10,7 +10,7 @@
 #include "gui/screen.h"
 #include "machine/bgi/graphics.h"
 #include "machine/console/console.h"
-#include "machine/dos/ascii.h"
+#include "machine/base/ascii.h"
 #include "machine/dos/dos.h"
 #include "mouse/mouse.h"
 #include "shell/shell.h"
@@ -240,9 +240,14 @@ int MenuSelect() {
 
     if (x >= FrameLeft && x <= FrameRight) {
       const int k = static_cast<int>(std::trunc(1.0 - (y - MenuTop + TitleHeight) / RowHeight));
-      if (k >= 1 && k <= 16 && (SelectableMask & (1u << (k - 1))) != 0) return k;
+      if (k >= 1 && k <= MenuMaxEntries && (SelectableMask & (1u << (k - 1))) != 0) return k;
     }
   }
+}
+
+void MenuRowPixel(int row, int* px, int* py) {
+  // Rows are counted down from the title, whatever the menu's length.
+  WorldToPixel(TextCentre, MenuTop - TitleHeight - (row - 0.5) * RowHeight, px, py);
 }
 
 bool ConfirmYesNo(const char* question) {

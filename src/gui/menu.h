@@ -2,7 +2,7 @@
 // keys or the mouse, or by hot key; the yes/no question; the speaker beep.
 //
 // Offers: MenuEntry, DrawMenu, DrawMenuFrame, DrawMenuEntries, MenuSelect,
-// ConfirmYesNo, PickPoint, PointerKey, Beep, YesNoMenu, LastKey.
+// ConfirmYesNo, PickPoint, PointerKey, MenuRowPixel, Beep, YesNoMenu, LastKey.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,9 @@ void PickPoint(double* x, double* y);
 // Reads one key into LastKey and moves the pointer by it; true when the key
 // asks for the pick. Alt-Q ends the program.
 bool PointerKey(std::int16_t* px, std::int16_t* py);
+// The screen pixel where the pointer picks row `row` (1 the first below the
+// title) of any menu: the middle of the row's text. Graphics must be open.
+void MenuRowPixel(int row, int* px, int* py);
 void Beep(int frequency, int durationMs);
 
 extern MenuEntry YesNoMenu[3];

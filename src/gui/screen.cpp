@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "machine/base/check.h"
 #include "machine/bgi/graphics.h"
 #include "machine/dos/dos.h"
 #include "mouse/mouse.h"
@@ -93,9 +94,10 @@ void RestoreStandardOutput() {
   SavedStdout = -1;
 }
 
-}  // namespace
-
-void GraphicsInit() {
+// The drivers registered, the adapter detected when GraphDriver asks for it,
+// and graphics opened in the driver's mode; returns the driver. Every failure
+// ends the program.
+int OpenGraphicsDriver() {
   if (registerbgidriver(BgiHercDriver) < 0 || registerbgidriver(BgiCgaDriver) < 0 ||
       registerbgidriver(BgiEgaVgaDriver) < 0)
     ExitProgram(1);
@@ -123,7 +125,12 @@ void GraphicsInit() {
     std::fprintf(stderr, " Graphics System Error: %s\n", grapherrormsg(result));
     ExitProgram(1);
   }
+  return driver;
+}
 
+// The screen constants of the open mode: colours, size, pointer's start,
+// aspect and frame thickness (the CGA keeps two rows below its picture).
+void SetScreenConstants(int driver) {
   NumColors = DosInt16(getmaxcolor() + 1);
   MaxColor = NumColors > 1 ? DosInt16(NumColors - 1) : NumColors;
   ScreenMaxX = DosInt16(getmaxx());
@@ -153,6 +160,13 @@ void GraphicsInit() {
       break;
   }
   TextCharSize = 1;
+}
+
+}  // namespace
+
+void GraphicsInit() {
+  const int driver = OpenGraphicsDriver();
+  SetScreenConstants(driver);
 
   cleardevice();
   SetDrawColor(MaxColor);
@@ -217,6 +231,8 @@ void SelectWindow(double left, double bottom, double right, double top) {
   std::int16_t l = 0, t = 0, r = 0, b = 0;
   MapToPixel(left, top, &l, &t);
   MapToPixel(right, bottom, &r, &b);
+  // The windows lie on the screen of every adapter: the viewport takes them.
+  MachineCheck(0 <= l && l <= r && r <= getmaxx() && 0 <= t && t <= b && b <= getmaxy());
   setviewport(l, t, r, b, 1);
   ViewLeft = l;
   ViewTop = t;

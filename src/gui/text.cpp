@@ -35,13 +35,77 @@ void DrawMessage(const char* message, int color) {
 
 // The line from the first character shown, and the cursor mark over the
 // cursor's character.
-void DrawLine(const char* shown, double x, double y, int offset, int cw, int color, int markColor) {
+void DrawEditLine(const char* shown, double x, double y, int offset, int cw, int color, int markColor) {
   SetDrawColor(color);
   WorldText(shown, x, y);
   SetDrawColor(markColor);
   WorldMoveTo(x, y);
   moverel(offset * cw, 0);
   outtext(InsertMode ? "_" : "-");
+}
+
+// The text being edited: its buffer, the characters in it and the cursor's
+// place (0 .. length).
+struct EditedLine {
+  char* text;
+  std::size_t capacity, length, cursor;
+};
+
+// A character typed at the cursor: inserted, or over the cursor's character in
+// overtype mode; refused with a beep when the text would outgrow its buffer.
+void TypeCharacter(EditedLine& e, char c) {
+  const bool grows = InsertMode || e.cursor == e.length;
+  if (grows && e.length + 1 > e.capacity - 1) {
+    BeepRefused();
+    return;
+  }
+  if (InsertMode) {
+    std::memmove(e.text + e.cursor + 1, e.text + e.cursor, e.length - e.cursor + 1);
+  } else if (e.cursor == e.length) {
+    e.text[e.cursor + 1] = '\0';
+  }
+  e.text[e.cursor] = c;
+  if (grows) ++e.length;
+  ++e.cursor;
+}
+
+// An editing key: the cursor moves, a character goes, the mode changes or the
+// text is emptied; a move or deletion past an end beeps.
+void ApplyEditKey(EditedLine& e, int key) {
+  switch (key) {
+    case EditLeft:
+      if (e.cursor == 0) BeepRefused(); else --e.cursor;
+      break;
+    case EditRight:
+      if (e.cursor == e.length) BeepRefused(); else ++e.cursor;
+      break;
+    case EditDelete:
+      if (e.cursor == e.length) {
+        BeepRefused();
+      } else {
+        std::memmove(e.text + e.cursor, e.text + e.cursor + 1, e.length - e.cursor);
+        --e.length;
+      }
+      break;
+    case EditBackspace:
+      if (e.cursor == 0) {
+        BeepRefused();
+      } else {
+        std::memmove(e.text + e.cursor - 1, e.text + e.cursor, e.length - e.cursor + 1);
+        --e.cursor;
+        --e.length;
+      }
+      break;
+    case EditInsert: InsertMode = !InsertMode; break;
+    case EditEscape:
+      e.text[0] = '\0';
+      e.length = 0;
+      e.cursor = 0;
+      break;
+    case EditHome: e.cursor = 0; break;
+    case EditEnd: e.cursor = e.length; break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -105,69 +169,21 @@ void LineEdit(double x, double y, char* text, std::size_t capacity, int color) {
   const int cw = textwidth("1");
 
   // A text that does not end within the buffer is cut to fit it.
-  std::size_t length = 0;
-  while (length + 1 < capacity && text[length] != '\0') ++length;
-  text[length] = '\0';
-  std::size_t cursor = 0;
+  EditedLine line{text, capacity, 0, 0};
+  while (line.length + 1 < capacity && text[line.length] != '\0') ++line.length;
+  text[line.length] = '\0';
   for (;;) {
-    const std::size_t first = cursor > ScrollColumn ? cursor - ScrollLead : 0;
-    const int offset = static_cast<int>(cursor - first);
-    DrawLine(text + first, x, y, offset, cw, color, MaxColor);
+    const std::size_t first = line.cursor > ScrollColumn ? line.cursor - ScrollLead : 0;
+    const int offset = static_cast<int>(line.cursor - first);
+    DrawEditLine(text + first, x, y, offset, cw, color, MaxColor);
     const int key = ReadEditKey();
-    DrawLine(text + first, x, y, offset, cw, 0, 0);
-
-    if (key >= 32 && key <= 126) {
-      const char c = static_cast<char>(key);
-      const bool grows = InsertMode || cursor == length;
-      if (grows && length + 1 > capacity - 1) {
-        BeepRefused();
-        continue;
-      }
-      if (InsertMode) {
-        std::memmove(text + cursor + 1, text + cursor, length - cursor + 1);
-      } else if (cursor == length) {
-        text[cursor + 1] = '\0';
-      }
-      text[cursor] = c;
-      if (grows) ++length;
-      ++cursor;
-      continue;
-    }
-    switch (key) {
-      case EditLeft:
-        if (cursor == 0) BeepRefused(); else --cursor;
-        break;
-      case EditRight:
-        if (cursor == length) BeepRefused(); else ++cursor;
-        break;
-      case EditDelete:
-        if (cursor == length) {
-          BeepRefused();
-        } else {
-          std::memmove(text + cursor, text + cursor + 1, length - cursor);
-          --length;
-        }
-        break;
-      case EditBackspace:
-        if (cursor == 0) {
-          BeepRefused();
-        } else {
-          std::memmove(text + cursor - 1, text + cursor, length - cursor + 1);
-          --cursor;
-          --length;
-        }
-        break;
-      case EditInsert: InsertMode = !InsertMode; break;
-      case EditEscape:
-        text[0] = '\0';
-        length = 0;
-        cursor = 0;
-        break;
-      case EditHome: cursor = 0; break;
-      case EditEnd: cursor = length; break;
-      default: break;
-    }
+    DrawEditLine(text + first, x, y, offset, cw, 0, 0);
     if (key == EditEnter) break;
+    if (key >= 32 && key <= 126) {
+      TypeCharacter(line, static_cast<char>(key));
+    } else {
+      ApplyEditKey(line, key);
+    }
   }
 
   settextstyle(savedText.font, savedText.direction, savedText.charsize);

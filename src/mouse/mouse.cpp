@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "machine/base/check.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "shell/shell.h"
@@ -18,7 +19,7 @@ constexpr int FirstVector = 0x60;
 constexpr int VectorCount = 7;  // 60h..66h
 constexpr std::uint8_t BareIret = 0xCF;
 constexpr std::uint16_t EventMask = 0x0B;  // moved, left pressed, right pressed
-constexpr std::uint16_t True16 = 0xFFFF;
+constexpr std::uint16_t DriverPresent = 0xFFFF;  // the reset's answer where a driver is installed
 
 // The driver makes a far call; each stub turns it into the software interrupt
 // of its vector: INT n, RETF.
@@ -35,9 +36,13 @@ struct MouseEvent {
 
 constexpr std::uint16_t QueueSize = 256;
 MouseEvent MouseEventQueue[QueueSize];
-// Only the event routine moves the head and sets the full and overflow flags;
-// only the reader moves the tail and clears the full flag.
-std::uint16_t QueueHead = 0, QueueTail = 0, QueueFull = 0, QueueOverflow = 0;
+// The event routine moves the head and sets the full and overflow flags; the
+// reader moves the tail and clears the full flag. Two more empty the queue and
+// clear both flags: MouseFlushEvents moves the head to the tail with
+// interrupts disabled, and MouseInit starts both at 0 before the driver has the
+// routine.
+std::uint16_t QueueHead = 0, QueueTail = 0;
+Bool16 QueueFull = 0, QueueOverflow = 0;
 
 std::uint16_t MouseVector = 0;
 std::uint16_t MouseInstalled = 0;
@@ -74,15 +79,16 @@ void CallDriver(int function, int cx, int dx) {
 }  // namespace
 
 void MouseEventHandler(DosRegs& regs, DosSRegs&) {
+  MachineCheck(QueueHead < QueueSize && QueueTail < QueueSize);
   if (QueueFull != 0) {
-    QueueOverflow = True16;
+    QueueOverflow = TrueInit;
     return;
   }
   MouseEvent& slot = MouseEventQueue[QueueHead];
   slot.X = EncodeAxis(regs.cx, (regs.bx & 1) != 0);
   slot.Y = EncodeAxis(regs.dx, (regs.bx & 2) != 0);
   QueueHead = NextSlot(QueueHead);
-  if (QueueHead == QueueTail) QueueFull = True16;
+  if (QueueHead == QueueTail) QueueFull = TrueInit;
 }
 
 std::uint16_t MouseDetect() {
@@ -106,7 +112,7 @@ const char* MouseInit() {
   QueueHead = QueueTail = 0;
   QueueOverflow = QueueFull = 0;
 
-  if (DriverReset() != True16) return "Mouse Install: No mouse driver present\n";
+  if (DriverReset() != DriverPresent) return "Mouse Install: No mouse driver present\n";
   if (MouseRangeX == 0 || MouseRangeY == 0) {
     ExitWithMessage(1, "MouseInit: Mouse range was not initialized by graphic driver\n");
   }
@@ -142,6 +148,7 @@ std::uint16_t MouseEventPending() { return QueueHasEvent() ? 1 : 0; }
 std::uint16_t MouseGetEvent(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   // Events arrive only while the machine is polled for input.
   while (!QueueHasEvent()) ConKeyWaiting();
+  MachineCheck(QueueHead < QueueSize && QueueTail < QueueSize);
   const MouseEvent event = MouseEventQueue[QueueTail];
   *x = static_cast<std::int16_t>(std::abs(event.X) - 1);
   *y = static_cast<std::int16_t>(std::abs(event.Y) - 1);
@@ -150,7 +157,7 @@ std::uint16_t MouseGetEvent(std::int16_t* x, std::int16_t* y, std::int16_t* butt
   if (QueueHead == QueueTail) QueueFull = 0;
   QueueTail = NextSlot(QueueTail);
   DosEnable();
-  return QueueOverflow;
+  return DosWord(QueueOverflow);
 }
 
 void MouseFlushEvents() {

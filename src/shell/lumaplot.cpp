@@ -16,6 +16,7 @@
 #include "matherr/report.h"
 #include "mouse/mouse.h"
 #include "shell/plot.h"
+#include "shell/share.h"
 #include "shell/build_time.h"  // generated: LUMAPLOT_BUILD_DATE, LUMAPLOT_BUILD_TIME
 #include "shell/shell.h"
 
@@ -124,6 +125,7 @@ void ToggleDerivative(FunctionSet& f, int d) {
   } else {
     DrawDerivative(f, d);
     ShowCurve[d] = 1;
+    ShellChanged();
   }
 }
 
@@ -183,6 +185,7 @@ int LumaplotMain(int argc, char** argv) {
   }
   static FunctionSet function;
   FunctionSetInit(function);
+  ShareWatch(&function);
   SetMathTrap(TrapFatal);
   StartDirectory = DosGetCurrentDirectory();
   DosSetBreakHandler(ShellBreak);

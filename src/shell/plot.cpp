@@ -192,4 +192,5 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
               LegendY(d), Kind, label);
     ReportCurveError();
   }
+  ShellChanged();
 }

@@ -16,6 +16,16 @@ Bool16 ShowCurve[4] = {TrueInit, 0, 0, 0};
 DrawnExtentRecord DrawnExtent = {1.0, -1.0, 1.0};
 std::string StartDirectory;
 
+namespace {
+void (*ChangeHook)() = nullptr;
+}  // namespace
+
+void ShellSetChangeHook(void (*hook)()) { ChangeHook = hook; }
+
+void ShellChanged() {
+  if (ChangeHook != nullptr) ChangeHook();
+}
+
 void ExitProgram(int code) {
   GraphicsClose();
   MouseClose();

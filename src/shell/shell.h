@@ -7,7 +7,7 @@
 //
 // Offers: Bool16, TrueInit, FunctionKind, FunctionSet, DrawnExtentRecord, the
 // settings, StartDirectory, ExitProgram, ExitWithMessage, FunctionSetInit,
-// ShellWaitKey.
+// ShellWaitKey, ShellSetChangeHook, ShellChanged.
 #pragma once
 
 #include <cstdint>
@@ -56,3 +56,8 @@ void FunctionSetInit(FunctionSet& f);
 // Waits for one key press (an extended key is taken whole); returns at once
 // when no key can come.
 void ShellWaitKey();
+
+// The picture changed (a redraw, a derivative drawn or taken away): ShellChanged
+// calls the hook the executable set, if any, which may tell its host.
+void ShellSetChangeHook(void (*hook)());
+void ShellChanged();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "engine_cases.h"
 #include "expr_test_util.h"
 
 namespace {
@@ -37,27 +38,16 @@ void ExpectPrintedDerivatives(std::span<const DerivCase> cases) {
 }
 
 TEST_F(DeriveTest, DerivativesPrintAsExpected) {
-  const DerivCase cases[] = {
-      {"x^2", {"X*2", "2", "0"}},
-      {"x*x", {"X*2"}},
-      {"x+x", {"2"}},
-      {"x^3", {"X^2*3", "X*6", "6"}},
-      {"sin(x)", {"cos(X)", "(-sin(X))", "(-cos(X))"}},
-      {"cos(x)", {"(-sin(X))", "(-cos(X))", "sin(X)"}},
-      {"exp(x)", {"exp(X)", "exp(X)", "exp(X)"}},
-      {"ln(x)", {"1/X", "-1/sqr(X)"}},
-      {"1/x", {"-1/sqr(X)"}},
-      {"sqrt(x)", {"X^-0.5*0.5", "X^-1.5*-0.25"}},
-      {"log(x)", {"(1/X)*0.434294"}},
-      // The second and third levels come out so only after the ten passes that
-      // follow the last pass with a rewrite.
-      {"arctan(x)", {"(1+sqr(X))^-1", "(X*-2)*(1+sqr(X))^-2", "((sqr(X)*(1+sqr(X))^-3)*8+-2*(1+sqr(X))^-2)"}},
-      {"arcsin(x)", {"(1-sqr(X))^-0.5"}},
-      {"arccos(x)", {"(-((1-sqr(X))^-0.5))"}},
-      {"7", {"0", "0", "0"}},
-  };
-  ExpectPrintedDerivatives(cases);
-  EXPECT_EQ(Derivatives("x*t", 1), std::vector<std::string>{"T"});
+  for (const PrintedDerivative& c : PrintedDerivatives) {
+    std::vector<std::string> levels;
+    for (const char* level : c.levels) {
+      if (level == nullptr) break;
+      levels.push_back(level);
+    }
+    EXPECT_EQ(Print(Parse(c.text).get()), c.printed) << c.text;
+    EXPECT_EQ(Derivatives(c.text, static_cast<int>(levels.size())), levels) << c.text;
+    EXPECT_EQ(ExprTakeDerivError(), 0) << c.text;
+  }
   EXPECT_EQ(Derivatives("x*t", 1, ParamT), std::vector<std::string>{"X"});
 }
 
@@ -126,31 +116,8 @@ TEST_F(DeriveTest, TheInputIsLeftAsItWas) {
   EXPECT_EQ(Dump(tree.get()), before);
 }
 
-struct FailCase {
-  const char* text;
-  int code;
-};
-
 TEST_F(DeriveTest, ConstructsWithoutARuleFailWithTheirCode) {
-  const FailCase cases[] = {
-      {"abs(x)", DerivAbs},
-      {"x min 1", DerivMin},
-      {"x max 1", DerivMax},
-      {"x%2", DerivMod},
-      {"2^x", DerivConstExponent},
-      {"x^-1", DerivConstExponent},
-      {"x^(1/2)", DerivConstExponent},
-      {"sin(abs(x))", DerivAbs},
-      {"abs(x min 1)", DerivAbs},  // no rule, so its operand is not walked
-      {"abs(x)+x min 1", DerivMin},
-      {"x min 1+abs(x)", DerivAbs},
-      {"abs(x)*(x min 1)", DerivAbs},  // a product takes b' before a'
-      {"(x min 1)/abs(x)", DerivMin},
-      {"(x min 1)^y", DerivConstExponent},  // the exponent is checked first
-      {"abs(x)^2", DerivAbs},
-      {"abs(2)", DerivAbs},  // even when constant
-  };
-  for (const FailCase& c : cases) {
+  for (const UnderivableText& c : UnderivableTexts) {
     ExprTree tree = Parse(c.text);
     ASSERT_NE(tree, nullptr) << c.text;
     EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr) << c.text;

@@ -173,6 +173,14 @@ bool FirstInk(unsigned char c, int& row, int& col) {
 
 Outcome RunScenario(const Scenario& sc, int limitSeconds) {
   Outcome o;
+  // The program also looks in the system's directory, which no scenario can
+  // give or take: one there (an installed package) would change what it reads.
+  std::error_code exists;
+  if (fs::exists("/etc/lumaplot", exists)) {
+    ADD_FAILURE() << "harness: /etc/lumaplot exists (an installed Lumaplot; apt purge lumaplot removes it): "
+                     "the program would read its files there instead of the scenario's";
+    return o;
+  }
   o.dir = MakeRunDir();
   if (o.dir.empty()) {
     ADD_FAILURE() << "harness: cannot make a run directory";

@@ -15,6 +15,7 @@ share/icons/hicolor/32x32/apps/lumaplot.png
 share/icons/hicolor/64x64/apps/lumaplot.png
 share/lumaplot/Lumaplot.hlp
 share/lumaplot/lumaplot.CFG
+share/metainfo/org.lumaplot.lumaplot.metainfo.xml
 share/man/man1/lumaplot-expr.1.gz
 share/man/man1/lumaplot-headless.1.gz
 share/man/man1/lumaplot.1.gz

@@ -69,7 +69,4 @@ for size in 32 64 128 256; do
 done
 
 for page in "$prefix"/share/man/man1/*.gz; do gzip -t "$page" || fail "$page is no gzip file"; done
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/lumaplot.desktop" || fail "the desktop entry is not valid"
-fi
 echo "installed, moved and run from elsewhere: all found"

@@ -102,6 +102,7 @@ inline std::string KeyCaseGives(const HostKeyResult& r) {
   };
   flag(r.screenshot, "screenshot");
   flag(r.paste, "paste");
+  flag(r.copy, "copy");
   flag(r.fullScreen, "fullscreen");
   flag(r.hostKey, "host");
   return s.empty() ? "-" : s;

@@ -34,7 +34,7 @@ constexpr Module Modules[] = {
     {"web_main.cpp", "entry", Entry, 1},
     {"identity.", "entry", Entry, 1},
     // The machine, from the host front up to the hosts.
-    {"machine/dos/ascii.", "ascii", Machine, 0},  // the character set, for everyone
+    {"machine/base/", "base", Machine, 0},  // the character set and the checks, for everyone
     {"machine/host/", "host front", Machine, 1},
     {"machine/dos/", "dos", Machine, 2},
     {"machine/bgi/", "bgi", Machine, 3},
@@ -48,7 +48,7 @@ constexpr Module Modules[] = {
 };
 
 // The modules of the machine the program may call: the emulated PC's own.
-constexpr const char* PcModules[] = {"ascii", "dos", "bgi", "console", "mousedrv", "fpu"};
+constexpr const char* PcModules[] = {"base", "dos", "bgi", "console", "mousedrv", "fpu"};
 
 // The one call upwards: the way out closes the graphics and the mouse.
 struct Exception {

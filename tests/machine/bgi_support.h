@@ -34,7 +34,6 @@ inline BgiTestHost& TestHost() {
 
 inline const HostBackend& BgiTestBackend() {
   static const HostBackend backend = {
-      "bgi-test",
       [](int w, int h) {
         ++TestHost().opened;
         TestHost().width = w;
@@ -46,7 +45,6 @@ inline const HostBackend& BgiTestBackend() {
       [](bool) {},
       [](int) {},
       [](int) {},
-      []() -> std::uint64_t { return 0; },
       [](int) {},
   };
   return backend;

@@ -78,21 +78,32 @@ TEST(Console, BadScriptItemsAreNamed) {
   }
 }
 
+// The clock as the recorded tones show it: the waits of the script, then a
+// delay of the program, pass at once and in full.
 TEST(Console, OneItemPerPollAndAVirtualClock) {
   Scenario sc;
   sc.host.script = "wait:1500 wait:500 'k'";
   sc.entry = [](int, char**) {
     int polls = 0;
     while (!ConKeyWaiting()) ++polls;
-    const std::uint64_t t = HostTicks();
+    ConSound(440);
     ConDelay(60000);
-    std::printf("%d %llu %llu %c", polls, static_cast<unsigned long long>(t),
-                static_cast<unsigned long long>(HostTicks()), ConReadKey());
+    ConSound(880);
+    ConDelay(5);
+    ConNoSound();
+    std::printf("%d %c", polls, ConReadKey());
     return 0;
   };
   const Outcome o = RunScenario(sc);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, "2 2000 62000 k");
+  EXPECT_EQ(o.out, "2 k");
+  ASSERT_EQ(o.tones.size(), 2u);
+  EXPECT_EQ(o.tones[0].hz, 440);
+  EXPECT_EQ(o.tones[0].startMs, 2000u);
+  EXPECT_EQ(o.tones[0].durationMs, 60000u);
+  EXPECT_EQ(o.tones[1].hz, 880);
+  EXPECT_EQ(o.tones[1].startMs, 62000u);
+  EXPECT_EQ(o.tones[1].durationMs, 5u);
 }
 
 TEST(Console, AnExtendedKeyIsWaitingUntilItsScanCodeIsRead) {

@@ -24,7 +24,6 @@ const HostScreen Picture{1, 1, Pixel, nullptr, 0};
 
 const HostBackend& LoggingBackend() {
   static const HostBackend backend{
-      "logging",
       [](int, int) { return true; },
       [] {},
       [](const HostScreen&) { Poll.log += "present "; },
@@ -37,7 +36,6 @@ const HostBackend& LoggingBackend() {
       },
       [](int) {},
       [](int) {},
-      [] { return std::uint64_t{0}; },
       [](int) {},
   };
   return backend;

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "config/config.h"
+#include "config/datafile.h"
 #include "harness/harness.h"
 #include "shell/lumaplot.h"
 #include "shell/shell.h"
@@ -114,7 +116,7 @@ TEST(ConfigFile, ValuesAreApplied) {
 }
 
 TEST(ConfigFile, ShippedFileHoldsTheDefaults) {
-  const std::filesystem::path shipped = std::filesystem::path(__FILE__).parent_path() / "../../data/lumaplot.CFG";
+  const std::filesystem::path shipped = std::filesystem::path(LUMAPLOT_SOURCE_DIR) / "data/lumaplot.CFG";
   std::ifstream in(shipped, std::ios::binary);
   ASSERT_TRUE(in) << shipped;
   std::ostringstream contents;
@@ -277,6 +279,83 @@ TEST(ConfigFile, AnInstallationsShareDirectoryIsTheLastResort) {
   const Outcome o = RunScenario(s);
   EXPECT_EQ(o.status, 99);
   EXPECT_EQ(o.err, "Config. file error [../inst/share/lumaplot/lumaplot.CFG line 1]: No such set up option");
+}
+
+TEST(ConfigFile, AfterPathTheUsersThenTheSystemsThenTheInstallationsDirectory) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    int dosMajor;
+    std::string dirs;  // ConfigDirectories, one a line
+  };
+  const std::string installed = "../inst/share/lumaplot/\n";
+  const Case cases[] = {
+      {"XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", "/x/conf"}, {"HOME", "/home/u"}}, 5,
+       "/x/conf/lumaplot/\n/etc/lumaplot/\n" + installed},
+      {"the home's .config", {{"HOME", "/home/u"}}, 5, "/home/u/.config/lumaplot/\n/etc/lumaplot/\n" + installed},
+      {"a relative XDG_CONFIG_HOME is no such place", {{"XDG_CONFIG_HOME", "conf"}, {"HOME", "/home/u"}}, 5,
+       "/home/u/.config/lumaplot/\n/etc/lumaplot/\n" + installed},
+      {"an empty one neither", {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}}, 5,
+       "/home/u/.config/lumaplot/\n/etc/lumaplot/\n" + installed},
+      {"no home", {{"HOME", ""}}, 5, "/etc/lumaplot/\n" + installed},
+      {"DOS 2 names no program directory", {{"XDG_CONFIG_HOME", "/x/conf"}}, 2, "/x/conf/lumaplot/\n/etc/lumaplot/\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.env = c.env;
+    s.host.machine.programPath = "../inst/bin/lumaplot";
+    s.host.machine.dosMajor = c.dosMajor;
+    s.entry = [](int, char**) {
+      for (const std::string& dir : ConfigDirectories()) std::fprintf(stderr, "%s\n", dir.c_str());
+      return 0;
+    };
+    const Outcome o = RunScenario(s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, c.dirs);
+  }
+
+  // The search through them, with the user's directory named by XDG_CONFIG_HOME
+  // (an absolute path, made from the run's own directory) or by HOME.
+  struct Search {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* variable;
+    std::string samples;
+  };
+  const Search searches[] = {
+      {"the user's before the installation's",
+       {{"conf/lumaplot/lumaplot.CFG", "NumOfSamples 3\n"}, {"inst/share/lumaplot/lumaplot.CFG", "NumOfSamples 4\n"}},
+       "XDG_CONFIG_HOME", "3"},
+      {"in the home's .config",
+       {{"conf/.config/lumaplot/lumaplot.CFG", "NumOfSamples 6\n"}, {"inst/share/lumaplot/lumaplot.CFG", "NumOfSamples 4\n"}},
+       "HOME", "6"},
+      {"PATH before the user's",
+       {{"first/lumaplot.CFG", "NumOfSamples 2\n"}, {"conf/lumaplot/lumaplot.CFG", "NumOfSamples 3\n"}},
+       "XDG_CONFIG_HOME", "2"},
+      {"here before all", {{"run/lumaplot.CFG", "NumOfSamples 1\n"}, {"conf/lumaplot/lumaplot.CFG", "NumOfSamples 3\n"}},
+       "XDG_CONFIG_HOME", "1"},
+      {"the installation's when the user has none", {{"inst/share/lumaplot/lumaplot.CFG", "NumOfSamples 4\n"}},
+       "XDG_CONFIG_HOME", "4"},
+  };
+  for (const Search& c : searches) {
+    SCOPED_TRACE(c.name);
+    Scenario s = Program({"lumaplot", "-z"}, c.files);
+    s.files["run/.keep"] = "";
+    s.files["conf/.keep"] = "";
+    s.cwd = "run";
+    s.path = "../first";
+    s.host.machine.programPath = "../inst/bin/lumaplot";
+    s.env["LUMAPLOT_TEST_VARIABLE"] = c.variable;
+    s.entry = [](int argc, char** argv) {
+      const std::string conf = std::filesystem::absolute("../conf").lexically_normal().string();
+      ::setenv(std::getenv("LUMAPLOT_TEST_VARIABLE"), conf.c_str(), 1);
+      return LumaplotMain(argc, argv);
+    };
+    const Outcome o = RunScenario(s);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, ZOutput(Listing(c.samples, "0", "TRUE")));
+  }
 }
 
 TEST(ConfigFile, MissingFileWarningTakesOneWholeKey) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -244,7 +245,7 @@ TEST(HelpView, MessagesForNoFileAndNoSection) {
   }
 }
 
-TEST(HelpView, FileIsLookedForHereThenAlongPathThenInTheInstallation) {
+TEST(HelpView, FileIsLookedForHereThenAlongPathThenTheUsersThenTheInstallation) {
   const std::string installed = Section("SEC", {"from share"});
   const struct {
     const char* name;
@@ -261,10 +262,20 @@ TEST(HelpView, FileIsLookedForHereThenAlongPathThenInTheInstallation) {
         {"inst/share/lumaplot/Lumaplot.hlp", installed}},
        "from lib"},
       {"the installation last", {{"run/keep", ""}, {"inst/share/lumaplot/Lumaplot.hlp", installed}}, "from share"},
+      // The user's directory ($XDG_CONFIG_HOME/lumaplot) after PATH, before the installation.
+      {"the user's before the installation",
+       {{"run/keep", ""}, {"conf/lumaplot/Lumaplot.hlp", Section("SEC", {"from conf"})},
+        {"inst/share/lumaplot/Lumaplot.hlp", installed}},
+       "from conf"},
+      {"PATH before the user's",
+       {{"run/keep", ""}, {"lib/Lumaplot.hlp", Section("SEC", {"from lib"})},
+        {"conf/lumaplot/Lumaplot.hlp", Section("SEC", {"from conf"})}},
+       "from lib"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scenario sc = GuiScenario(9, false, "", [] {
+      ::setenv("XDG_CONFIG_HOME", std::filesystem::absolute("../conf").lexically_normal().c_str(), 1);
       GraphicsInit();
       ClearMenuWindow();
       ShowHelp("Lumaplot.hlp", "SEC");
@@ -303,7 +314,7 @@ TEST(HelpView, OpenHelpFileGivesTheFileOrNothingAfterTheMessage) {
 // ---- the help file we ship
 
 std::filesystem::path ShippedHelpFile() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "Lumaplot.hlp";
+  return std::filesystem::path(LUMAPLOT_SOURCE_DIR) / "data" / "Lumaplot.hlp";
 }
 
 TEST(HelpFile, HasTheThreeSectionsEachEndedAndWrappingAtBlanks) {

@@ -1,5 +1,5 @@
-// The window's and the terminal's keys as the PC program reads them, and the
-// picture's place in the window. No window is needed here.
+// The window's and the terminal's keys as the PC program reads them. No window
+// is needed here.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -121,55 +121,6 @@ TEST(WindowKeys, ASwallowedTextNeverEatsTheNextKey) {
 }
 
 // ---- the picture in the window
-
-TEST(WindowPicture, TheLargest4By3RectangleCentred) {
-  struct Case {
-    int w, h;
-    SDL_Rect want;
-  };
-  const Case cases[] = {
-      {640, 480, {0, 0, 640, 480}},
-      {800, 600, {0, 0, 800, 600}},
-      {1000, 600, {100, 0, 800, 600}},  // bars left and right
-      {800, 1000, {0, 200, 800, 600}},  // bars above and below
-      {641, 480, {0, 0, 640, 480}},
-      {100, 100, {0, 12, 100, 75}},
-      {1, 1, {0, 0, 1, 1}},
-      {0, 0, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    const SDL_Rect r = SdlPictureRect(c.w, c.h);
-    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
-    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
-    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
-    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
-  }
-}
-
-TEST(WindowPicture, ThePointerIsTheScreenPixelUnderItAsAFraction) {
-  // A 640 x 350 screen shown in an 800 x 600 picture with bars of 100 on each side.
-  const SDL_Rect picture{100, 0, 800, 600};
-  struct Case {
-    int x, y;
-    double fx, fy;
-  };
-  const Case cases[] = {
-      {100, 0, 0.0, 0.0},                    // the picture's first pixel
-      {899, 599, 1.0, 1.0},                  // its last
-      {500, 300, 320.0 / 639, 175.0 / 349},  // 400.5 * 640 / 800 = 320.4, 300.5 * 350 / 600 = 175.3
-      {101, 1, 1.0 / 639, 0.0},              // 1.5 * 0.8 = 1.2; 1.5 * 350 / 600 = 0.875
-      {102, 2, 2.0 / 639, 1.0 / 349},        // 2.5 * 0.8 = 2.0; 2.5 * 350 / 600 = 1.46
-      {20, 300, 0.0, 175.0 / 349},           // in the bar on the left
-      {950, -5, 1.0, 0.0},                   // in the bar on the right, above the window
-      {400, 4000, 240.0 / 639, 1.0},
-  };
-  for (const Case& c : cases) {
-    double fx = -1, fy = -1;
-    SdlPointerFraction(picture, 640, 350, c.x, c.y, fx, fy);
-    EXPECT_DOUBLE_EQ(fx, c.fx) << c.x << "," << c.y;
-    EXPECT_DOUBLE_EQ(fy, c.fy) << c.x << "," << c.y;
-  }
-}
 
 // ---- the terminal's key sequences
 

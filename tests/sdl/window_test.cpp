@@ -25,6 +25,7 @@
 #include "machine/host/host.h"
 #include "machine/host/sdl/sdl_host.h"
 #include "machine/host/sdl/sdl_input.h"
+#include "machine/host/sdl/sdl_picture.h"
 #include "machine/host/sdl/sdl_speaker.h"
 #include "machine/mousedrv/mousedrv.h"
 

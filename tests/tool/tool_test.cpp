@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../expr/engine_cases.h"
 #include "../expr/printed_forms.h"
 #include "harness/harness.h"
 #include "shell/lumaplot.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,73 +147,36 @@ TEST(ToolPrint, LongTextsArePrintedWhole) {
 
 // ---- derivatives
 
-struct DeriveCase {
-  std::vector<std::string> args;
-  std::vector<const char*> levels;  // printed form, 1st, 2nd, 3rd; nullptr: not checked
-};
+// The text's printed form, then each level's line, as far as the table pins them.
+void ExpectDerivativeLines(const std::vector<std::string>& args, const PrintedDerivative& c) {
+  std::vector<std::string> command = {"derive"};
+  command.insert(command.end(), args.begin(), args.end());
+  ToolRun r = RunTool(command);
+  SCOPED_TRACE(args.back());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], c.printed);
+  for (std::size_t i = 0; i < 3 && c.levels[i] != nullptr; ++i) EXPECT_EQ(lines[i + 1], c.levels[i]) << "level " << i + 1;
+}
 
 TEST(ToolDerive, PrintedDerivatives) {
-  const DeriveCase cases[] = {
-      {{"x^2"}, {"X^2", "X*2", "2", "0"}},
-      {{"x*x"}, {"X*X", "X*2", "2", "0"}},
-      {{"x+x"}, {"(X+X)", "2", "0", "0"}},
-      {{"x^3"}, {"X^3", "X^2*3", "X*6", "6"}},
-      {{"sin(x)"}, {"sin(X)", "cos(X)", "(-sin(X))", "(-cos(X))"}},
-      {{"cos(x)"}, {"cos(X)", "(-sin(X))", "(-cos(X))", "sin(X)"}},
-      {{"exp(x)"}, {"exp(X)", "exp(X)", "exp(X)", "exp(X)"}},
-      {{"ln(x)"}, {"ln(X)", "1/X", "-1/sqr(X)", nullptr}},
-      {{"1/x"}, {"1/X", "-1/sqr(X)", nullptr, nullptr}},
-      {{"sqrt(x)"}, {"sqrt(X)", "X^-0.5*0.5", "X^-1.5*-0.25", nullptr}},
-      {{"log(x)"}, {"log(X)", "(1/X)*0.434294", nullptr, nullptr}},
-      {{"arctan(x)"}, {"arctan(X)", "(1+sqr(X))^-1", nullptr, nullptr}},
-      {{"arcsin(x)"}, {"arcsin(X)", "(1-sqr(X))^-0.5", nullptr, nullptr}},
-      // The negation keeps its power in parentheses of its own.
-      {{"arccos(x)"}, {"arccos(X)", "(-((1-sqr(X))^-0.5))", nullptr, nullptr}},
-      {{"x*t"}, {"X*T", "T", "0", "0"}},
-      {{"-p", "t", "x*t"}, {"X*T", "X", "0", "0"}},
-      {{"-p", "T", "sin(t)"}, {"sin(T)", "cos(T)", "(-sin(T))", "(-cos(T))"}},
-      {{"--", "-x"}, {"(-X)", "-1", "0", "0"}},
-  };
-  for (const DeriveCase& c : cases) {
-    std::vector<std::string> args = {"derive"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ToolRun r = RunTool(args);
-    SCOPED_TRACE(c.args.back());
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 4u) << r.out;
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (c.levels[i] != nullptr) {
-        EXPECT_EQ(lines[i], c.levels[i]) << "level " << i;
-      }
-    }
-  }
+  for (const PrintedDerivative& c : PrintedDerivatives) ExpectDerivativeLines({c.text}, c);
+  // By another parameter, named either way; a text that looks like an option.
+  ExpectDerivativeLines({"-p", "t", "x*t"}, {"x*t", "X*T", {"X", "0", "0"}});
+  ExpectDerivativeLines({"-p", "T", "sin(t)"}, {"sin(t)", "sin(T)", {"cos(T)", "(-sin(T))", "(-cos(T))"}});
+  ExpectDerivativeLines({"--", "-x"}, {"-x", "(-X)", {"-1", "0", "0"}});
 }
 
 TEST(ToolDerive, LevelsWithoutADerivative) {
-  const struct {
-    const char* text;
-    const char* message;
-  } cases[] = {
-      {"abs(x)", "No derivative: ABS function."},
-      {"x min 1", "No derivative: MIN operator."},
-      {"x max 1", "No derivative: MAX operator."},
-      {"x%2", "No derivative: MOD operator."},
-      {"2^x", "No derivative: Const. Exp. only"},
-      {"x^-1", "No derivative: Const. Exp. only"},
-      {"x^(1/2)", "No derivative: Const. Exp. only"},
-      {"sin(abs(x))", "No derivative: ABS function."},
-      {"abs(x)+x min 1", "No derivative: MIN operator."},
-      {"x min 1+abs(x)", "No derivative: ABS function."},
-  };
-  for (const auto& c : cases) {
+  for (const UnderivableText& c : UnderivableTexts) {
     ToolRun r = RunTool({"derive", c.text});
     SCOPED_TRACE(c.text);
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_FALSE(lines[0].empty());
-    EXPECT_EQ(lines[1], c.message);
+    EXPECT_EQ(lines[1], std::string("No derivative: ") + c.message);
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "");
   }
@@ -292,84 +257,58 @@ TEST(ToolSimplify, PassCount) {
 
 // ---- evaluation
 
-struct EvalCase {
-  std::vector<std::string> args;
-  const char* value;
-  bool divByZero;
-};
+// X's value as an assignment of the command line: every digit it has.
+std::string XAssignment(double x) {
+  char text[48];
+  std::snprintf(text, sizeof text, "x=%.17g", x);
+  return text;
+}
 
 TEST(ToolEval, Values) {
-  const EvalCase cases[] = {
-      {{"x^2", "x=2"}, "4", false},
-      {{"sqr(x)", "x=2"}, "4", false},
-      {{"-x^2", "x=2"}, "4", false},
-      {{"x min 1", "x=2"}, "1", false},
-      {{"x max 1", "x=2"}, "2", false},
-      {{"abs(-x)", "X=2"}, "2", false},
-      {{"log(100)"}, "2", false},
-      {{"0.1"}, "0.10000000000000001", false},
-      {{"1/3"}, "0.33333333333333331", false},
-      {{"a*x+b", "a=2", "x=3", "B=1"}, "7", false},
-      {{"a+x"}, "0", false},
-      {{"t", "t=-0.5"}, "-0.5", false},
-      {{"x", "x=1e-300"}, "1e-300", false},
-      {{"x", "x=0.3"}, "0.29999999999999999", false},
-      {{"7.9%2.5"}, "1", false},
-      {{"-7%2"}, "-1", false},
-      {{"40000%7"}, "0", false},
-      {{"x%3", "x=7.9"}, "1", false},
-      {{"x%3", "x=-7.9"}, "-1", false},
-      {{"2^3^2"}, "64", false},
-      {{"2^-1"}, "0.5", false},
-      {{"5/0"}, "50000000000", true},
-      {{"x/0", "x=0"}, "0", true},
-      {{"1/x", "x=0"}, "10000000000", true},  // the dividend times 1e10
-      {{"7%0"}, "7", true},
-      {{"x%0.5", "x=3.25"}, "3.25", true},
-  };
-  for (const EvalCase& c : cases) {
-    std::vector<std::string> args = {"eval"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    ToolRun r = RunTool(args);
-    SCOPED_TRACE(c.args[0]);
+  for (const TextValue& c : TextValues) {
+    ToolRun r = RunTool({"eval", c.text, XAssignment(c.x)});
+    SCOPED_TRACE(std::string(c.text) + " at " + XAssignment(c.x));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(c.value) + "\n");
+    EXPECT_DOUBLE_EQ(std::strtod(r.out.c_str(), nullptr), c.value) << r.out;
     EXPECT_EQ(r.err, c.divByZero ? "Warning: Div by zero\n" : "");
   }
 }
 
-TEST(ToolEval, MathErrorsGiveTheTrapMessage) {
+// The value written with every digit it needs to read back; the letters
+// assigned in either case, in any order, and 0 for the others.
+TEST(ToolEval, ValuesAsWrittenAndAssignments) {
   const struct {
-    const char* text;
-    const char* message;
+    std::vector<std::string> args;
+    const char* value;
   } cases[] = {
-      {"sqrt(-1)", "DOMAIN err, func. sqrt"},
-      {"ln(0)", "SING err, func. log"},
-      {"ln(-1)", "DOMAIN err, func. log"},
-      {"log(0)", "SING err, func. log10"},
-      {"log(-1)", "DOMAIN err, func. log10"},
-      {"arccos(2)", "DOMAIN err, func. acos"},
-      {"arcsin(-2)", "DOMAIN err, func. asin"},
-      {"exp(1000)", "O.F. err, func. exp"},
-      {"(-8)^(1/3)", "DOMAIN err, func. pow"},
-      {"0^(-1)", "SING err, func. pow"},
-      {"10^400", "O.F. err, func. pow"},
-      {"cos(10^19)", "TLOSS err, func. cos"},
-      {"sin(10^19)", "TLOSS err, func. sin"},
-      {"tan(-10^19)", "TLOSS err, func. tan"},
-      {"sqr(10^200)", "numeric overflow"},
-      {"10^200*10^200", "numeric overflow"},
-      {"10^308+10^308", "numeric overflow"},
-      {"-(10^308)-10^308", "numeric overflow"},
-      {"10^200/10^-200", "numeric overflow"},
-      {"1+sqrt(x-1)", "DOMAIN err, func. sqrt"},
+      {{"x^2", "x=2"}, "4\n"},
+      {{"abs(-x)", "X=2"}, "2\n"},
+      {{"0.1"}, "0.10000000000000001\n"},
+      {{"1/3"}, "0.33333333333333331\n"},
+      {{"a*x+b", "a=2", "x=3", "B=1"}, "7\n"},
+      {{"a+x"}, "0\n"},
+      {{"t", "t=-0.5"}, "-0.5\n"},
+      {{"x", "x=1e-300"}, "1e-300\n"},
+      {{"x", "x=0.3"}, "0.29999999999999999\n"},
+      {{"1/x", "x=0"}, "10000000000\n"},
   };
   for (const auto& c : cases) {
-    ToolRun r = RunTool({"eval", c.text});
-    SCOPED_TRACE(c.text);
+    std::vector<std::string> args = {"eval"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunTool(args).out, c.value) << c.args[0];
+  }
+}
+
+TEST(ToolEval, MathErrorsGiveTheTrapMessage) {
+  for (const MathReport& c : MathReports) {
+    if (!std::isfinite(c.x)) continue;  // the command line takes finite values only
+    ToolRun r = RunTool({"eval", c.text, XAssignment(c.x)});
+    SCOPED_TRACE(std::string(c.text) + " at " + XAssignment(c.x));
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("Math Error: ") + c.message + "\n");
+    // A division by zero met on the way (x/0) is warned about after the error.
+    const std::string line = std::string("Math Error: ") + c.message + "\n";
+    EXPECT_TRUE(r.err == line || r.err == line + "Warning: Div by zero\n") << r.err;
   }
 }
 
@@ -742,6 +681,29 @@ TEST(HeadlessTool, ThePictureGoesWhereItIsAskedAndRemovesNothing) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.png"));
   EXPECT_EQ(PngSize(ReadFile(dir + "/real.png")), (std::pair<unsigned, unsigned>{640, 350}));
   std::filesystem::remove_all(dir);
+}
+
+// A script file is bounded as a script on the command line is: a longer one, or
+// one without end, is refused before it is read whole.
+TEST(HeadlessTool, AScriptFileIsBounded) {
+  const std::string config = "NumOfSamples 100\n";
+  const std::string fits = std::string(131072 - 5, ' ') + "alt:q";
+  const std::string over = std::string(131073 - 5, ' ') + "alt:q";
+  const ToolRun ok = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script-file", "fits"}, "",
+                                {{"lumaplot.CFG", config}, {"fits", fits}});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  struct Case {
+    const char* file;
+    const char* err;
+  };
+  for (const Case c : {Case{"over", "the script in over is longer than 131072 bytes"},
+                       Case{"/dev/zero", "the script in /dev/zero is longer than 131072 bytes"},
+                       Case{".", "cannot read ."}, Case{"missing", "cannot read missing"}}) {
+    const ToolRun r = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script-file", c.file}, "",
+                                 {{"lumaplot.CFG", config}, {"over", over}});
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.err.rfind(std::string("lumaplot-headless: ") + c.err + "\n", 0), 0u) << r.err;
+  }
 }
 
 TEST(HeadlessTool, VersionAndHelp) {

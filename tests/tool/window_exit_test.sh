@@ -6,28 +6,10 @@
 set -uo pipefail
 program=$1
 suppressions=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    { echo "FAIL: $tool is not installed (Debian: xvfb xdotool; ctest -LE window leaves this suite out)"; exit 1; }
-done
+. "$(dirname "$0")/xvfb.sh"
+need_tools Xvfb xdotool
 
-work=$(mktemp -d)
-xvfb=
-lumaplot=
-cleanup() {
-  [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null
-  # Waited for, so that no server outlives the test.
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display: Xvfb writes the number it took.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+start_display
 
 cd "$work"
 printf 'NumOfSamples 100\n' >lumaplot.CFG
@@ -36,12 +18,7 @@ LSAN_OPTIONS="suppressions=$suppressions:${LSAN_OPTIONS:-}" \
 SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
 lumaplot=$!
 
-window=
-for _ in $(seq 400); do
-  window=$(xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
+window=$(find_window)
 [ -n "$window" ] || { echo "no window"; cat err.txt; exit 1; }
 # Alt-Q ends the program from the main menu; it is pressed again while the
 # program is still starting (a sanitizer build starts slowly).

@@ -4,10 +4,11 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
+import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, give, openPage, pointOf, settled, siteDir, useSite } from './site.mjs';
+import { assertSamePicture, buildDir, give, openPage, pointOf, settled, siteDir, useSite } from './site.mjs';
 
 let url, browser;
 useSite((site) => ({ url, browser } = site));
@@ -53,10 +54,10 @@ describe('a link carries the function', () => {
     { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret" },
     { what: 'link-parametric', hash: '#x=cos(3*t)&y=sin(2*t)',
       script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
-    // The program's own message for a text it cannot parse, whatever follows.
-    { what: 'link-bad-function', hash: '#f=sin(', script: "'g' 'y' 'sin(' ret" },
-    { what: 'link-foreign-letters', hash: '#f=%C3%A9x', script: "'g' 'y' '?x' ret" },
     { what: 'link-without-function', hash: '#g=x', script: '' },
+    // A whole picture: the interval, a derivative, and a Redraw that fits the scale.
+    { what: 'link-fitted', hash: '#f=x%5E2-4&a=-3&b=3&d=1&fit',
+      script: "'g' 'y' esc 'x^2-4' ret esc '-3' ret esc '3' ret 'e' 'f' 'r'" },
   ];
   for (const c of cases) {
     test(c.what, async () => {
@@ -85,6 +86,73 @@ describe('a link carries the function', () => {
     await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
     await settled(page);
     await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await page.close();
+  });
+});
+
+describe('a link that cannot be opened types nothing and says why', () => {
+  const cases = [
+    ['#x=cos(&y=sin(t)', 'X(t): Param. expected'],
+    ['#x=*t&y=2', 'X(t): One operand only'],
+    ['#f=sin(', 'Y(x): Param. expected'],
+    ['#f=%C3%A9x', 'Y(x): Undefined token'],
+    [`#f=${'x+'.repeat(550)}x`, 'Y(x) is longer than 1023 characters'],
+    ['#f=x%2', 'f= is not properly percent-encoded'],
+    ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
+    ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
+  ];
+  for (const [hash, message] of cases) {
+    test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
+      const { page, errors } = await openPage(browser, url + 'index.html' + hash);
+      assert.equal(await page.textContent('#state'), `The link was not opened: ${message}.`);
+      await assertSamePicture(page, 'main-menu', '');
+      assert.equal(await page.textContent('#formulas'), '');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('the address and the formulas follow the picture', () => {
+  const Clipboard = { permissions: ['clipboard-read', 'clipboard-write'] };
+
+  test('the formulas are the lines lumaplot-expr derive prints; Copy formulas copies them', async () => {
+    const { page, errors } = await openPage(browser, url + 'index.html#f=sin(3*x)*x', Clipboard);
+    const derive = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', 'sin(3*x)*x'], { encoding: 'utf8' });
+    assert.equal(derive.status, 0, derive.stderr);
+    const names = ['Y(x) = ', "Y'(x) = ", "Y''(x) = ", "Y'''(x) = "];
+    const lines = derive.stdout.split('\n').slice(0, 4);
+    const expected = lines.map((line, i) => names[i] + line + '\n').join('');
+    assert.equal(await page.textContent('#formulas'), expected);
+    assert.equal(await page.getAttribute('#formulas', 'aria-live'), 'polite');
+    await page.click('#copy-formulas');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+    assert.equal(await page.textContent('#note'), 'The formulas copied.');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a copied link opens the same picture in a fresh page, pixel for pixel', async () => {
+    const { page, errors } = await openPage(browser, url, Clipboard);
+    await give(page, ['gy', 'x^3-3*x', ['Enter'], ['Escape'], '-2.5', ['Enter'], ['Escape'], '2.5', ['Enter'],
+                      'e', 't', 'r']);
+    await settled(page);
+    await page.click('#copy-link');
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, page.url(), 'the address is the link');
+    assert.match(link, /#f=\(X%5E3-3\*X\)&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/);
+    const { page: fresh, errors: freshErrors } = await openPage(browser, link);
+    const pixels = (p) => p.evaluate(() => {
+      const c = document.getElementById('screen');
+      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    });
+    const [a, b] = [await pixels(page), await pixels(fresh)];
+    assert.equal(a.length, 640 * 350 * 4);
+    const differing = a.filter((v, i) => v !== b[i]).length;
+    assert.equal(differing, 0, 'the reopened picture differs');
+    assert.equal(fresh.url(), link, 'the reopened picture has the same link');
+    assert.deepEqual([...errors, ...freshErrors], []);
+    await fresh.close();
     await page.close();
   });
 });

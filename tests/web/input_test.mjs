@@ -41,7 +41,7 @@ test('key presses give the PC keys of the table', async () => {
       key: r.key, code: r.code, shiftKey: has('shift'), ctrlKey: has('ctrl'), altKey: has('alt'),
       metaKey: has('meta'), repeat: has('repeat'), getModifierState: (m) => m === 'AltGraph' && has('altgr') });
     const words = g.keys.map((k) => `${k[0]}:${k[1]}`);
-    for (const flag of ['screenshot', 'paste', 'fullScreen', 'hostKey']) {
+    for (const flag of ['screenshot', 'paste', 'copy', 'fullScreen', 'hostKey']) {
       if (g[flag]) words.push(flag === 'fullScreen' ? 'fullscreen' : flag === 'hostKey' ? 'host' : flag);
     }
     return words.length > 0 ? words.join(' ') : '-';

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "machine/base/check.h"
+
 namespace {
 
 // Exact products of two coordinate differences (up to 2^33 each).
@@ -125,17 +127,24 @@ BgiRect BgiViewRect() { return {Bgi.view.left, Bgi.view.top, Bgi.view.right, Bgi
 
 // Where drawing may land: the viewport when it clips, else the whole screen
 // (the viewport always lies on the screen).
-BgiRect BgiClipRect() { return Bgi.view.clip != 0 ? BgiViewRect() : BgiScreenRect(); }
+BgiRect BgiClipRect() {
+  MachineCheck(Bgi.view.left >= 0 && Bgi.view.left <= Bgi.view.right && Bgi.view.right < Bgi.mode->width &&
+               Bgi.view.top >= 0 && Bgi.view.top <= Bgi.view.bottom && Bgi.view.bottom < Bgi.mode->height);
+  return Bgi.view.clip != 0 ? BgiViewRect() : BgiScreenRect();
+}
 
 bool BgiInside(const BgiRect& r, long long x, long long y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
+// A pixel of the active page; the clipping keeps every caller on the screen.
 std::uint8_t& BgiAt(long long x, long long y) {
+  MachineCheck(x >= 0 && x < Bgi.mode->width && y >= 0 && y < Bgi.mode->height);
   return BgiPixels()[static_cast<std::size_t>(y * Bgi.mode->width + x)];
 }
 
 void BgiFill(const BgiRect& r, std::uint8_t color) {
+  MachineCheck(r.left >= 0 && r.right < Bgi.mode->width && r.top >= 0 && r.bottom < Bgi.mode->height);
   for (long long y = r.top; y <= r.bottom; ++y)
     std::fill_n(&BgiAt(r.left, y), static_cast<std::size_t>(r.right - r.left + 1), color);
 }

@@ -202,6 +202,13 @@ bool DosInterruptsEnabled() { return InterruptsOn; }
 
 void DosSetHeldDelivery(DosHeldDelivery delivery) { Delivery = delivery; }
 
+// ---- the environment
+
+std::string DosGetEnv(const std::string& name) {
+  const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+  return value != nullptr ? std::string(value) : std::string();
+}
+
 // ---- file search
 
 std::string DosSearchPath(const std::string& name) {
@@ -211,9 +218,8 @@ std::string DosSearchPath(const std::string& name) {
     const std::string cwd = DosGetCurrentDirectory();
     return cwd.empty() ? name : (cwd == "/" ? "/" + name : cwd + "/" + name);
   }
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::string();
-  const std::string list(path);
+  const std::string list = DosGetEnv("PATH");
+  if (list.empty()) return std::string();
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = list.find(':', start);

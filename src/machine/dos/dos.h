@@ -2,8 +2,8 @@
 //
 // Offers: the DOS version, the current directory, file handles with the null
 // device, the interrupt vector table with software interrupts and the processor's
-// interrupt flag, far addresses into the program's memory, the file search along
-// PATH, the program's own path, the break handler and the process exit.
+// interrupt flag, far addresses into the program's memory, the environment, the
+// file search along PATH, the program's own path, the break handler and the process exit.
 //
 // This platform has no drive letters: the one file tree stands for the drive,
 // the current directory is a full path of any length, and saving and restoring
@@ -93,6 +93,10 @@ bool DosInterruptsEnabled();
 // interrupts held while the flag was clear (the mouse driver installs it).
 using DosHeldDelivery = void (*)();
 void DosSetHeldDelivery(DosHeldDelivery delivery);
+
+// ---- the environment, as DOS keeps it for a program: the value of a
+// variable; empty when it is not set.
+std::string DosGetEnv(const std::string& name);
 
 // ---- file search: the bare name in the current directory, then in each
 // directory of PATH (separated by ":") in order; an empty entry is the current

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/base/check.h"
+
 namespace {
 const HostBackend* Backend = nullptr;
 bool (*KeyWaiting)() = nullptr;
@@ -60,8 +62,6 @@ const HostScreen* HostCurrentScreen() { return Screen; }
 
 void HostMarkDirty() { Dirty = true; }
 
-std::uint64_t HostTicks() { return Host().ticksMs(); }
-
 HostRgb HostColour(const HostScreen& s, std::uint8_t n) {
   if (s.palette != nullptr && n < s.colors) return s.palette[n];
   const int grey = s.colors > 1 ? std::min(255, n * 255 / (s.colors - 1)) : (n != 0 ? 255 : 0);
@@ -85,6 +85,9 @@ void HostKeepPicture(HostKeptPicture& kept, const HostScreen& s) {
 }
 
 bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& s, int& first, int& end) {
+  // The rows are compared in place: the kept picture is of the same frame.
+  MachineCheck(HostSameFrame(kept, s) &&
+               kept.pixels.size() == static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
   const auto row = static_cast<std::size_t>(s.width);
   auto same = [&](int y) {
     const std::size_t at = static_cast<std::size_t>(y) * row;

@@ -11,7 +11,7 @@
 // assembly (machine/start/start.h) installs the back end here.
 //
 // Offers: HostColour, HostKeptPicture, HostSameFrame, HostKeepPicture, HostKeepChangedRows,
-// HostBackend, HostInstall, Host, HostPoll, HostSetScreen, HostMarkDirty, HostTicks,
+// HostBackend, HostInstall, Host, HostPoll, HostSetScreen, HostMarkDirty,
 // HostPointerSet.
 #pragma once
 
@@ -51,7 +51,6 @@ void HostKeepPicture(HostKeptPicture& kept, const HostScreen& screen);
 bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& screen, int& first, int& end);
 
 struct HostBackend {
-  const char* name;
   // Graphics mode on, with a picture of this size; false when the host cannot show graphics.
   bool (*openScreen)(int width, int height);
   // Graphics mode off; the picture named with HostSetScreen is still valid during the call.
@@ -63,7 +62,6 @@ struct HostBackend {
   void (*pump)(bool idle);
   void (*tone)(int hz);  // speaker on at hz; 0 = off
   void (*delay)(int ms);
-  std::uint64_t (*ticksMs)();
   // The process is about to end with this status (the standard streams are
   // flushed). A host may end the process itself here.
   void (*shutdown)(int status);
@@ -91,7 +89,6 @@ void HostSetScreen(const HostScreen* screen);
 const HostScreen* HostCurrentScreen();
 void HostMarkDirty();
 
-std::uint64_t HostTicks();
 
 // For the machine's front modules: a host delivered a key or a mouse event.
 void HostNoteInput();

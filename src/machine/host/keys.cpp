@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/base/ascii.h"
+
 std::uint8_t HostLetterScan(char letter) {
   static constexpr const char* Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr std::uint8_t Firsts[] = {16, 30, 44};
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper = AsciiUpper(letter);
   for (int r = 0; r < 3; ++r) {
     for (int i = 0; Rows[r][i] != '\0'; ++i) {
       if (Rows[r][i] == upper) return static_cast<std::uint8_t>(Firsts[r] + i);
@@ -87,13 +89,16 @@ std::uint8_t ControlChar(HostKey key) {
   }
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // Shift-Insert, and Ctrl-V (with Shift too, as terminals have it).
 bool PasteKey(const HostKeyPress& k) {
   if (k.alt || k.altGr || k.meta) return false;
   if (k.key == HostKey::Insert) return k.shift && !k.ctrl;
   return k.ctrl && (k.letter == 'v' || k.letter == 'V');
+}
+
+// Ctrl-Insert, the copy key beside Shift-Insert.
+bool CopyKey(const HostKeyPress& k) {
+  return k.key == HostKey::Insert && k.ctrl && !k.shift && !k.alt && !k.altGr && !k.meta;
 }
 
 }  // namespace
@@ -118,6 +123,10 @@ void HostTranslateKeyDown(const HostKeyPress& k, HostKeyResult& out) {
     out.paste = !k.repeat;
     return;
   }
+  if (CopyKey(k)) {
+    out.copy = !k.repeat;
+    return;
+  }
   if (k.key == HostKey::Return && AltHeld(k)) {  // the host's, never the program's
     out.fullScreen = !k.repeat;
     out.swallowText = true;
@@ -132,7 +141,7 @@ void HostTranslateKeyDown(const HostKeyPress& k, HostKeyResult& out) {
     // Alt combinations never type a character; Alt with a letter is 0 and the
     // letter key's scan code: the layout's letter, or the letter at the key's place.
     out.swallowText = true;
-    const char letter = IsLetter(k.letter) ? k.letter : k.place;
+    const char letter = AsciiIsLetter(k.letter) ? k.letter : k.place;
     if (const std::uint8_t scan = HostLetterScan(letter); scan != 0) out.keys.push_back(HostPcKey{0, scan});
     return;
   }

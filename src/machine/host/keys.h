@@ -91,6 +91,7 @@ struct HostKeyResult {
   std::vector<HostPcKey> keys;
   bool screenshot = false;   // F12
   bool paste = false;        // Shift-Insert, Ctrl-V: the host types its clipboard's text
+  bool copy = false;         // Ctrl-Insert: the host puts the text it was given to copy on its clipboard
   bool fullScreen = false;   // Alt-Return: full screen, or back
   bool hostKey = false;      // Ctrl or Meta with a key: the host's own (a browser's Ctrl-R), no PC key
   bool swallowText = false;  // a text that the key may send after it is no second key

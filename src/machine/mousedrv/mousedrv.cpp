@@ -9,6 +9,7 @@
 
 #include "machine/dos/dos.h"
 #include "machine/host/host.h"
+#include "machine/host/keys.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct HardwareEvent {
   bool absolute;
 };
 
-struct Driver {
+struct DriverState {
   bool present = false;
   int x = 0, y = 0, buttons = 0;
   int minX = 0, maxX = DefaultMaxX, minY = 0, maxY = DefaultMaxY;
@@ -38,29 +39,29 @@ struct Driver {
   double lastFx = -1, lastFy = -1;  // the host pointer at the last event (none yet)
   bool inRoutine = false;
 };
-Driver Mouse;
+DriverState Driver;  // the driver's position, limits, mask and routine
 
 // The driver's code as the vector table shows it (a near jump into its body).
 const std::uint8_t DriverEntry[] = {0xEB, 0x10, 0x90};
 const std::uint8_t BareIret[] = {0xCF};
 
 void ClampPosition() {
-  Mouse.x = std::clamp(Mouse.x, Mouse.minX, Mouse.maxX);
-  Mouse.y = std::clamp(Mouse.y, Mouse.minY, Mouse.maxY);
+  Driver.x = std::clamp(Driver.x, Driver.minX, Driver.maxX);
+  Driver.y = std::clamp(Driver.y, Driver.minY, Driver.maxY);
 }
 
 void Reset() {
-  Mouse.minX = 0;
-  Mouse.maxX = DefaultMaxX;
-  Mouse.minY = 0;
-  Mouse.maxY = DefaultMaxY;
-  Mouse.x = (Mouse.minX + Mouse.maxX + 1) / 2;
-  Mouse.y = (Mouse.minY + Mouse.maxY + 1) / 2;
-  Mouse.mickeyX = DefaultMickeyX;
-  Mouse.mickeyY = DefaultMickeyY;
-  Mouse.mask = 0;
-  Mouse.routineSet = false;
-  Mouse.routineSeg = Mouse.routineOff = 0;
+  Driver.minX = 0;
+  Driver.maxX = DefaultMaxX;
+  Driver.minY = 0;
+  Driver.maxY = DefaultMaxY;
+  Driver.x = (Driver.minX + Driver.maxX + 1) / 2;
+  Driver.y = (Driver.minY + Driver.maxY + 1) / 2;
+  Driver.mickeyX = DefaultMickeyX;
+  Driver.mickeyY = DefaultMickeyY;
+  Driver.mask = 0;
+  Driver.routineSet = false;
+  Driver.routineSeg = Driver.routineOff = 0;
 }
 
 // A coordinate from a fraction of the screen: 0 is the low limit, 1 the high one.
@@ -71,55 +72,54 @@ int MapFraction(double f, int lo, int hi) {
   return lo + static_cast<int>(std::lround(f * span));
 }
 
-// The inverse of MapFraction: where v lies between the limits, 0..1.
-double Fraction(int v, int lo, int hi) {
-  return hi > lo ? (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo) : 0.0;
-}
+// The inverse of MapFraction: where v lies between the limits, 0..1, as a
+// host gives a pixel's place among the picture's pixels.
+double Fraction(int v, int lo, int hi) { return HostPixelFraction(v - lo, hi - lo + 1); }
 
 // Runs the program's event routine: CDh n CBh raises interrupt n.
 void CallRoutine(std::uint16_t conditions) {
-  if (!Mouse.routineSet) return;
-  const std::uint8_t* code = DosFarBytes(Mouse.routineSeg, Mouse.routineOff, 3);
+  if (!Driver.routineSet) return;
+  const std::uint8_t* code = DosFarBytes(Driver.routineSeg, Driver.routineOff, 3);
   if (code == nullptr || code[0] != 0xCD || code[2] != 0xCB) return;
   DosRegs regs;
   regs.ax = conditions;
-  regs.bx = DosWord(Mouse.buttons);
-  regs.cx = DosWord(Mouse.x);
-  regs.dx = DosWord(Mouse.y);
+  regs.bx = DosWord(Driver.buttons);
+  regs.cx = DosWord(Driver.x);
+  regs.dx = DosWord(Driver.y);
   DosSRegs sregs;
   DosSegRead(sregs);
-  Mouse.inRoutine = true;
+  Driver.inRoutine = true;
   DosInt86x(code[1], regs, sregs);
-  Mouse.inRoutine = false;
+  Driver.inRoutine = false;
 }
 
 // What the interrupt handler does with one packet from the mouse.
 void Process(const HardwareEvent& e) {
-  const int oldX = Mouse.x, oldY = Mouse.y, oldButtons = Mouse.buttons;
+  const int oldX = Driver.x, oldY = Driver.y, oldButtons = Driver.buttons;
   // A press where the pointer stands keeps the position the program may have set
   // (function 4); a finger or a pen is where it touches.
-  if (e.absolute || e.fx != Mouse.lastFx || e.fy != Mouse.lastFy) {
-    Mouse.x = MapFraction(e.fx, Mouse.minX, Mouse.maxX);
-    Mouse.y = MapFraction(e.fy, Mouse.minY, Mouse.maxY);
-    Mouse.lastFx = e.fx;
-    Mouse.lastFy = e.fy;
+  if (e.absolute || e.fx != Driver.lastFx || e.fy != Driver.lastFy) {
+    Driver.x = MapFraction(e.fx, Driver.minX, Driver.maxX);
+    Driver.y = MapFraction(e.fy, Driver.minY, Driver.maxY);
+    Driver.lastFx = e.fx;
+    Driver.lastFy = e.fy;
   }
-  Mouse.buttons = e.buttons & 3;
+  Driver.buttons = e.buttons & 3;
   std::uint16_t cond = 0;
-  if (Mouse.x != oldX || Mouse.y != oldY) cond |= MouseDrvMoved;
-  const int pressed = Mouse.buttons & ~oldButtons, released = oldButtons & ~Mouse.buttons;
+  if (Driver.x != oldX || Driver.y != oldY) cond |= MouseDrvMoved;
+  const int pressed = Driver.buttons & ~oldButtons, released = oldButtons & ~Driver.buttons;
   if (pressed & 1) cond |= MouseDrvLeftDown;
   if (released & 1) cond |= MouseDrvLeftUp;
   if (pressed & 2) cond |= MouseDrvRightDown;
   if (released & 2) cond |= MouseDrvRightUp;
-  cond &= Mouse.mask;
+  cond &= Driver.mask;
   if (cond != 0) CallRoutine(cond);
 }
 
 void DeliverHeld() {
-  while (!Mouse.held.empty() && DosInterruptsEnabled() && !Mouse.inRoutine) {
-    const HardwareEvent e = Mouse.held.front();
-    Mouse.held.pop_front();
+  while (!Driver.held.empty() && DosInterruptsEnabled() && !Driver.inRoutine) {
+    const HardwareEvent e = Driver.held.front();
+    Driver.held.pop_front();
     Process(e);
   }
 }
@@ -132,35 +132,35 @@ void Isr(DosRegs& r, DosSRegs& s) {
       r.bx = Buttons;
       break;
     case 0x03:
-      r.bx = DosWord(Mouse.buttons);
-      r.cx = DosWord(Mouse.x);
-      r.dx = DosWord(Mouse.y);
+      r.bx = DosWord(Driver.buttons);
+      r.cx = DosWord(Driver.x);
+      r.dx = DosWord(Driver.y);
       break;
     case 0x04:
-      Mouse.x = DosInt16(r.cx);
-      Mouse.y = DosInt16(r.dx);
+      Driver.x = DosInt16(r.cx);
+      Driver.y = DosInt16(r.dx);
       ClampPosition();
-      HostPointerSet(Fraction(Mouse.x, Mouse.minX, Mouse.maxX), Fraction(Mouse.y, Mouse.minY, Mouse.maxY));
+      HostPointerSet(Fraction(Driver.x, Driver.minX, Driver.maxX), Fraction(Driver.y, Driver.minY, Driver.maxY));
       break;
     case 0x07:
-      Mouse.minX = std::min(DosInt16(r.cx), DosInt16(r.dx));
-      Mouse.maxX = std::max(DosInt16(r.cx), DosInt16(r.dx));
+      Driver.minX = std::min(DosInt16(r.cx), DosInt16(r.dx));
+      Driver.maxX = std::max(DosInt16(r.cx), DosInt16(r.dx));
       ClampPosition();
       break;
     case 0x08:
-      Mouse.minY = std::min(DosInt16(r.cx), DosInt16(r.dx));
-      Mouse.maxY = std::max(DosInt16(r.cx), DosInt16(r.dx));
+      Driver.minY = std::min(DosInt16(r.cx), DosInt16(r.dx));
+      Driver.maxY = std::max(DosInt16(r.cx), DosInt16(r.dx));
       ClampPosition();
       break;
     case 0x0c:
-      Mouse.mask = r.cx;
-      Mouse.routineSeg = s.es;
-      Mouse.routineOff = r.dx;
-      Mouse.routineSet = true;
+      Driver.mask = r.cx;
+      Driver.routineSeg = s.es;
+      Driver.routineOff = r.dx;
+      Driver.routineSet = true;
       break;
     case 0x0f:
-      Mouse.mickeyX = std::max(1, static_cast<int>(r.cx));
-      Mouse.mickeyY = std::max(1, static_cast<int>(r.dx));
+      Driver.mickeyX = std::max(1, static_cast<int>(r.cx));
+      Driver.mickeyY = std::max(1, static_cast<int>(r.dx));
       break;
     default:
       break;
@@ -170,8 +170,8 @@ void Isr(DosRegs& r, DosSRegs& s) {
 }  // namespace
 
 void MouseDrvInstall(bool present, bool iretWhenAbsent) {
-  Mouse = Driver{};
-  Mouse.present = present;
+  Driver = DriverState{};
+  Driver.present = present;
   Reset();
   if (present) {
     DosSetVect(0x33, DosVector{DriverEntry, Isr});
@@ -183,19 +183,19 @@ void MouseDrvInstall(bool present, bool iretWhenAbsent) {
 }
 
 void MouseDrvHardwareEvent(double fx, double fy, int buttons, bool absolute) {
-  if (!Mouse.present) return;
+  if (!Driver.present) return;
   HostNoteInput();
   const HardwareEvent e{fx, fy, buttons, absolute};
-  if (Mouse.held.size() < HeldLimit) {
-    Mouse.held.push_back(e);
+  if (Driver.held.size() < HeldLimit) {
+    Driver.held.push_back(e);
   } else {
-    Mouse.held.back() = e;  // the newest state wins over one more step
+    Driver.held.back() = e;  // the newest state wins over one more step
   }
   DeliverHeld();
 }
 
 MouseDrvStateView MouseDrvState() {
-  return MouseDrvStateView{Mouse.x,    Mouse.y,       Mouse.buttons, Mouse.minX,
-                           Mouse.maxX, Mouse.minY,    Mouse.maxY,    Mouse.mickeyX,
-                           Mouse.mickeyY, Mouse.mask, static_cast<int>(Mouse.held.size())};
+  return MouseDrvStateView{Driver.x,    Driver.y,       Driver.buttons, Driver.minX,
+                           Driver.maxX, Driver.minY,    Driver.maxY,    Driver.mickeyX,
+                           Driver.mickeyY, Driver.mask, static_cast<int>(Driver.held.size())};
 }

@@ -30,7 +30,7 @@
 // graphics closed on (see report.h). DosExit ends the process with _exit, after
 // the leak check of a sanitizer build.
 //
-// Offers: HeadlessConfig, HeadlessStart, HeadlessTone, HeadlessTones, LUMAPLOT_LEAK_CHECK.
+// Offers: HeadlessConfig, HeadlessStart, HeadlessTone, LUMAPLOT_LEAK_CHECK.
 #pragma once
 
 #include <cstdint>
@@ -76,4 +76,3 @@ struct HeadlessTone {
 void HeadlessStart(const HeadlessConfig& config);
 
 // The tones that have ended so far.
-const std::vector<HeadlessTone>& HeadlessTones();

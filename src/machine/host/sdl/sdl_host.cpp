@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -83,7 +84,6 @@ struct Warp {
 };
 Warp LastWarp;
 
-const auto StartTime = std::chrono::steady_clock::now();
 
 // ---- the picture
 
@@ -321,12 +321,19 @@ void ToggleFullScreen() {
   Show(HostCurrentScreen());  // the surface has a new size
 }
 
+std::string CopyText;  // what Ctrl-Insert puts on the clipboard
+
+void Copy() {
+  if (!CopyText.empty()) SDL_SetClipboardText(CopyText.c_str());
+}
+
 void Keys(const SDL_Event& event) {
   HostKeyResult in;
   SdlTranslateKeyboard(Keyboard, event, in);
   for (const HostPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
   if (in.screenshot) Screenshot();
   if (in.paste) Paste();
+  if (in.copy) Copy();
   if (in.fullScreen) ToggleFullScreen();
 }
 
@@ -433,11 +440,6 @@ void Pump(bool idle) {
 
 void Delay(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::uint64_t TicksMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - StartTime).count());
-}
-
 // The process ends: the window goes at once, the video system is left to the
 // end of the process. On X11, SDL wakes its waiting thread with an event sent
 // to the window over a second connection; a key that ended the program during
@@ -452,7 +454,7 @@ void Shutdown(int) {
 }
 
 const HostBackend Backend{
-    "sdl", OpenScreen, CloseScreen, Present, Pump, SdlSpeakerTone, Delay, TicksMs, Shutdown, PointerSet,
+    OpenScreen, CloseScreen, Present, Pump, SdlSpeakerTone, Delay, Shutdown, PointerSet,
 };
 
 }  // namespace
@@ -464,6 +466,8 @@ void SdlHostStart(const MachineConfig& config) {
   FrameLog = !config.frameLogVariable.empty() && SDL_getenv(config.frameLogVariable.c_str()) != nullptr;
   TermStart();
 }
+
+void SdlHostSetCopyText(std::string text) { CopyText = std::move(text); }
 
 SDL_Window* SdlWindow() { return Window; }
 

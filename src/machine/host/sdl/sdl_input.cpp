@@ -1,8 +1,6 @@
-// Keyboard translation and the picture's place in the window.
+// Keyboard translation.
 #include "machine/host/sdl/sdl_input.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -69,6 +67,7 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, HostKeyRes
       out.keys.insert(out.keys.end(), got.keys.begin(), got.keys.end());
       out.screenshot |= got.screenshot;
       out.paste |= got.paste;
+      out.copy |= got.copy;
       out.fullScreen |= got.fullScreen;
       out.hostKey |= got.hostKey;
       state.swallowText = got.swallowText;
@@ -83,34 +82,4 @@ void SdlTranslateKeyboard(SdlKeyboard& state, const SDL_Event& event, HostKeyRes
       break;
     default: break;
   }
-}
-
-SDL_Rect SdlPictureRect(int width, int height) {
-  const long w = std::max(width, 0), h = std::max(height, 0);
-  SDL_Rect r{0, 0, static_cast<int>(w), static_cast<int>(h)};
-  if (w * 3 > h * 4) {
-    r.w = static_cast<int>((h * 4 + 1) / 3);  // nearest, and never wider than the area
-  } else {
-    r.h = static_cast<int>((w * 3 + 2) / 4);
-  }
-  r.x = static_cast<int>((w - r.w) / 2);
-  r.y = static_cast<int>((h - r.h) / 2);
-  return r;
-}
-
-void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
-                        double& fy) {
-  fx = HostPointerFraction(x - picture.x + 0.5, picture.w, screenWidth);  // the window pixel's middle
-  fy = HostPointerFraction(y - picture.y + 0.5, picture.h, screenHeight);
-}
-
-void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y) {
-  auto place = [](double f, int start, int length, int pixels) {
-    if (length <= 0 || pixels <= 0) return start;
-    if (!(f >= 0.0)) f = 0.0;  // also NaN
-    const long pixel = std::lround(std::min(f, 1.0) * (pixels - 1));
-    return start + static_cast<int>(((2 * pixel + 1) * length) / (2L * pixels));
-  };
-  x = place(fx, picture.x, picture.w, screenWidth);
-  y = place(fy, picture.y, picture.h, screenHeight);
 }

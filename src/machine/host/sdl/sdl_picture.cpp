@@ -1,12 +1,14 @@
 // Scaling the picture into the window: nearest pixel when enlarging, an area
-// average when shrinking; and the window's first size.
+// average when shrinking; the window's first size; the picture's place in the
+// window and the pointer's fraction of it.
 #include "machine/host/sdl/sdl_picture.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
-#include "machine/host/sdl/sdl_input.h"
+#include "machine/host/keys.h"
 
 namespace {
 
@@ -169,4 +171,34 @@ void SdlFirstWindowSize(int pictureW, int pictureH, int usableW, int usableH, in
     w = fit.w;
     h = fit.h;
   }
+}
+
+SDL_Rect SdlPictureRect(int width, int height) {
+  const long w = std::max(width, 0), h = std::max(height, 0);
+  SDL_Rect r{0, 0, static_cast<int>(w), static_cast<int>(h)};
+  if (w * 3 > h * 4) {
+    r.w = static_cast<int>((h * 4 + 1) / 3);  // nearest, and never wider than the area
+  } else {
+    r.h = static_cast<int>((w * 3 + 2) / 4);
+  }
+  r.x = static_cast<int>((w - r.w) / 2);
+  r.y = static_cast<int>((h - r.h) / 2);
+  return r;
+}
+
+void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
+                        double& fy) {
+  fx = HostPointerFraction(x - picture.x + 0.5, picture.w, screenWidth);  // the window pixel's middle
+  fy = HostPointerFraction(y - picture.y + 0.5, picture.h, screenHeight);
+}
+
+void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y) {
+  auto place = [](double f, int start, int length, int pixels) {
+    if (length <= 0 || pixels <= 0) return start;
+    if (!(f >= 0.0)) f = 0.0;  // also NaN
+    const long pixel = std::lround(std::min(f, 1.0) * (pixels - 1));
+    return start + static_cast<int>(((2 * pixel + 1) * length) / (2L * pixels));
+  };
+  x = place(fx, picture.x, picture.w, screenWidth);
+  y = place(fy, picture.y, picture.h, screenHeight);
 }

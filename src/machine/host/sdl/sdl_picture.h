@@ -7,9 +7,14 @@
 // of the picture's pixels it covers, weighted by how much of each it covers, so
 // that no line of a character is dropped.
 //
+// The picture's place in the window (a 4:3 screen, letterboxed) is also what
+// the mouse is measured against.
+//
 // Offers: SdlPixelLayout, SdlScale, SdlScaleSetUp, SdlScaleRows, SdlScaleReach,
-// SdlFirstWindowSize.
+// SdlFirstWindowSize, SdlPictureRect, SdlPointerFraction, SdlPointerPlace.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <vector>
@@ -57,3 +62,17 @@ void SdlScaleReach(const SdlScaleAxis& axis, int from, int to, int& y0, int& y1)
 // fits in nine tenths of the desktop; on a desktop too small for even that, the
 // largest 4:3 size that fits. usableW, usableH <= 0: the desktop is not known.
 void SdlFirstWindowSize(int pictureW, int pictureH, int usableW, int usableH, int& w, int& h);
+
+// The largest 4:3 rectangle centred in an area of this size.
+SDL_Rect SdlPictureRect(int width, int height);
+
+// A point of the area as the mouse driver takes it: the emulated screen's pixel
+// under the point (of a screen of screenWidth x screenHeight shown in picture),
+// as a fraction 0 (the first pixel) .. 1 (the last); outside the picture the
+// nearest edge.
+void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
+                        double& fy);
+
+// The other way: the point of the area at the centre of the screen pixel at
+// (fx, fy), fractions as above, rounded to the nearest pixel.
+void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "machine/console/console.h"
+#include "machine/base/ascii.h"
 
 // ---- decoding
 
@@ -51,8 +52,6 @@ std::uint8_t SequenceScan(unsigned char final, int param) {
   return 0;
 }
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 void PushExtended(std::vector<HostPcKey>& keys, std::uint8_t scan) {
   if (scan != 0) keys.push_back(HostPcKey{0, scan});
 }
@@ -88,7 +87,7 @@ std::size_t DecodeEscape(const unsigned char* bytes, std::size_t count, std::vec
     PushExtended(keys, SequenceScan(bytes[2], 0));
     return 3;
   }
-  if (IsLetter(second)) {
+  if (AsciiIsLetter(second)) {
     keys.push_back(HostPcKey{0, HostLetterScan(static_cast<char>(second))});
     return 2;
   }

@@ -38,6 +38,12 @@ EM_JS(void, WebShowPicture, (const std::uint8_t* rgba, int width, int height, in
 EM_JS(void, WebTone, (int hz), { Module.LumaHost.tone(hz); });
 EM_JS(void, WebPointerSet, (double fx, double fy), { Module.LumaHost.pointerSet(fx, fy); });
 EM_JS(void, WebEnded, (int status), { Module.LumaHost.ended(status); });
+EM_JS(int, WebAddressLength, (), { return lengthBytesUTF8(Module.LumaHost.address()); });
+EM_JS(void, WebCopyAddress, (char* out, int size), { stringToUTF8(Module.LumaHost.address(), out, size); });
+EM_JS(void, WebSetAddress, (const char* fragment), { Module.LumaHost.setAddress(UTF8ToString(fragment)); });
+EM_JS(void, WebSetCopyText, (const char* text), { Module.LumaHost.setCopyText(UTF8ToString(text)); });
+EM_JS(void, WebHandOverKey, (int ascii, int scan), { Module.LumaHost.handOver([[ascii, scan]]); });
+EM_JS(void, WebNotice, (const char* text), { Module.LumaHost.notice(UTF8ToString(text)); });
 
 namespace {
 
@@ -115,7 +121,17 @@ bool Deliver(bool handedOver, Motion& motion) {
   }
 }
 
+void (*FirstWait)() = nullptr;
+bool Waited = false;  // the program has waited for input once
+
 void Pump(bool idle) {
+  // Until the program first waits, the user's input waits too: the keys the
+  // page hands over then come first.
+  if (!Waited) {
+    if (!idle) return;
+    Waited = true;
+    if (FirstWait != nullptr) FirstWait();
+  }
   Motion motion;
   if (WebHandedOverLeft() > 0) {
     // The page's keys first, one each time the program waits.
@@ -136,18 +152,12 @@ void Delay(int ms) {
   if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
 }
 
-std::uint64_t TicksMs() {
-  static const double start = emscripten_get_now();
-  return static_cast<std::uint64_t>(emscripten_get_now() - start);
-}
-
 void Shutdown(int status) {
   WebTone(0);
   WebEnded(status);
 }
 
-const HostBackend Backend{"web", OpenScreen, CloseScreen, Present, Pump, WebTone, Delay, TicksMs, Shutdown,
-                          WebPointerSet};
+const HostBackend Backend{OpenScreen, CloseScreen, Present, Pump, WebTone, Delay, Shutdown, WebPointerSet};
 
 }  // namespace
 
@@ -217,7 +227,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint16_t* WebKeyWords() { return KeyWords; }
 
 // What the key named in WebKeyName gives going down: the number of PC keys in
 // WebKeyWords, plus 256 for a screenshot, 512 for a paste, 1024 for full screen,
-// 2048 for a key that is the browser's own.
+// 2048 for a key that is the browser's own, 4096 for a copy.
 EMSCRIPTEN_KEEPALIVE int WebKeyDown(int modifiers) {
   KeyNames[0][sizeof KeyNames[0] - 1] = KeyNames[1][sizeof KeyNames[1] - 1] = '\0';
   HostKeyResult r;
@@ -225,7 +235,8 @@ EMSCRIPTEN_KEEPALIVE int WebKeyDown(int modifiers) {
   int n = 0;
   for (const HostPcKey& k : r.keys)
     if (n < static_cast<int>(std::size(KeyWords))) KeyWords[n++] = Word(k);
-  return n | (r.screenshot ? 256 : 0) | (r.paste ? 512 : 0) | (r.fullScreen ? 1024 : 0) | (r.hostKey ? 2048 : 0);
+  return n | (r.screenshot ? 256 : 0) | (r.paste ? 512 : 0) | (r.fullScreen ? 1024 : 0) | (r.hostKey ? 2048 : 0) |
+         (r.copy ? 4096 : 0);
 }
 
 // The PC key (scan << 8 | character) typing the character `c` gives, -1 for none.
@@ -240,6 +251,22 @@ EMSCRIPTEN_KEEPALIVE double WebPointerFraction(double p, double length, int pixe
 
 }  // extern "C"
 
-void WebHostStart() {
+void WebHostStart(void (*firstWait)()) {
+  FirstWait = firstWait;
   MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
 }
+
+std::string WebHostAddress() {
+  std::string fragment(static_cast<std::size_t>(WebAddressLength()) + 1, '\0');
+  WebCopyAddress(fragment.data(), static_cast<int>(fragment.size()));
+  fragment.resize(std::strlen(fragment.c_str()));
+  return fragment;
+}
+
+void WebHostSetAddress(const std::string& fragment) { WebSetAddress(fragment.c_str()); }
+
+void WebHostSetCopyText(const std::string& text) { WebSetCopyText(text.c_str()); }
+
+void WebHostHandOver(std::uint8_t ascii, std::uint8_t scan) { WebHandOverKey(ascii, scan); }
+
+void WebHostNotice(const std::string& text) { WebNotice(text.c_str()); }

@@ -7,12 +7,37 @@
 // program's waits yield to the browser (asyncify): an idle poll sleeps until an
 // event arrives or a short time has passed.
 //
-// The page may hand over keys before the user's first (a link's function): they
-// are fed one at a time, each when the program polls with nothing pending, as a
-// user would type them; the user's own events wait behind them.
+// The page or the executable may hand over keys before the user's first (a
+// link's function): they are fed one at a time, each when the program polls
+// with nothing pending, as a user would type them; the user's own events wait
+// behind them, and until the program has first waited for input.
 //
-// Offers: WebHostStart.
+// The page's address and its text to copy are services the host offers: the
+// executable sets them (WebHostSetAddress, WebHostSetCopyText) and reads the
+// address the page was opened with (WebHostAddress); what they mean is the
+// executable's.
+//
+// Offers: WebHostStart, WebHostAddress, WebHostSetAddress, WebHostSetCopyText,
+// WebHostHandOver, WebHostNotice.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 // Builds the machine on the web host. Call once, first thing in main.
-void WebHostStart();
+// `firstWait`, when given, is called once, when the program first waits for
+// input (graphics are open by then).
+void WebHostStart(void (*firstWait)() = nullptr);
+
+// The part of the page's address after '#', as the browser gives it (empty
+// when there is none).
+std::string WebHostAddress();
+// Makes `fragment` the part after '#' of the page's address, in place of the
+// one in the history (no reload); empty leaves the address without one.
+void WebHostSetAddress(const std::string& fragment);
+// The text the page offers to copy, and shows as text beside the picture.
+void WebHostSetCopyText(const std::string& text);
+// A key handed over before the user's own input (see above).
+void WebHostHandOver(std::uint8_t ascii, std::uint8_t scan);
+// A line shown on the page for the user.
+void WebHostNotice(const std::string& text);

@@ -8,6 +8,10 @@
 // Module.LumaHost.handOver([[character, scan], ...]) before the user's first
 // (Module.LumaHost.typedKeys(text, most) gives those of a text), and is told of
 // the end through Module.onLumaplotEnd(status). A paste types the clipboard's text.
+// The program's services: the address is the page's own (its part after '#'),
+// set in place in the history; the text to copy and a notice for the user go to
+// Module.onLumaplotCopyText(text) and Module.onLumaplotNotice(text); Ctrl-Insert
+// asks the page to copy it (Module.onLumaplotCopy(text)).
 (function () {
   'use strict';
   // The PC's keys, the typed-text rule and the pointer's fraction are the
@@ -15,7 +19,7 @@
   function loaded() { return Module.asm !== undefined; }
 
   // What a key-down gives: {keys: [[character, scan], ...], screenshot, paste,
-  // fullScreen, hostKey (the browser's own key)}; `e` has a KeyboardEvent's fields.
+  // fullScreen, hostKey (the browser's own key), copy}; `e` has a KeyboardEvent's fields.
   var Modifiers = [['shiftKey', 1], ['ctrlKey', 2], ['altKey', 4], ['metaKey', 16], ['repeat', 32]];
   function keyDown(e) {
     stringToUTF8(String(e.key), Module._WebKeyName(0), 64);
@@ -28,7 +32,7 @@
     var keys = [];
     for (var i = 0; i < (got & 255); ++i) keys.push([HEAPU16[words + i] & 255, HEAPU16[words + i] >> 8]);
     return {keys: keys, screenshot: (got & 256) !== 0, paste: (got & 512) !== 0, fullScreen: (got & 1024) !== 0,
-            hostKey: (got & 2048) !== 0};
+            hostKey: (got & 2048) !== 0, copy: (got & 4096) !== 0};
   }
 
   // The keys that typing `text` gives, at most `most` of them: printable ASCII as
@@ -164,6 +168,23 @@
       }, 'image/png');
     },
 
+    // The page's address after '#', and set in place (the history keeps one entry, nothing reloads).
+    address: function () {
+      return location.hash.replace(/^#/, '');
+    },
+    setAddress: function (fragment) {
+      var url = location.pathname + location.search + (fragment ? '#' + fragment : '');
+      if (url !== location.pathname + location.search + location.hash) history.replaceState(history.state, '', url);
+    },
+    copyText: '',
+    setCopyText: function (text) {
+      host.copyText = text;
+      if (Module.onLumaplotCopyText) Module.onLumaplotCopyText(text);
+    },
+    notice: function (text) {
+      if (Module.onLumaplotNotice) Module.onLumaplotNotice(text);
+    },
+
     ended: function (status) {
       host.running = false;
       host.events = [];
@@ -244,6 +265,10 @@
   function pressed(e) {
     var got = keyDown(e);
     if (got.paste || got.hostKey) return false;  // the browser's: its paste, its reload ...
+    if (got.copy) {  // Ctrl-Insert: the text to copy, as the page copies it
+      if (Module.onLumaplotCopy) Module.onLumaplotCopy(host.copyText);
+      return true;
+    }
     if (got.screenshot) host.screenshot();
     pushKeys(got.keys);
     return got.keys.length > 0 || got.screenshot || got.fullScreen;

@@ -1,0 +1,407 @@
+// The function as lines of text and the picture as a link, and a link read back
+// into the keys that open it.
+#include "shell/share.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "dialogs/dialogs.h"
+#include "expr/expr_messages.h"
+#include "gui/menu.h"
+#include "gui/screen.h"
+#include "machine/console/console.h"
+#include "shell/lumaplot.h"
+
+namespace {
+
+const FunctionSet* Watched = nullptr;
+
+constexpr const char* Primes[4] = {"", "'", "''", "'''"};
+
+std::string Text(const char (&text)[FunctionTextSize]) { return std::string(text, strnlen(text, sizeof text)); }
+
+void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
+  out += letter;
+  out += Primes[level];
+  out += '(';
+  out += variable;
+  out += ") = ";
+  out += text;
+  out += '\n';
+}
+
+// ---- writing a link
+
+bool KeptInLink(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::strchr("-._~*()+/,!$'", c) != nullptr;
+}
+
+std::string Encoded(const std::string& text) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    if (KeptInLink(c)) {
+      out += c;
+    } else {
+      const auto b = static_cast<unsigned char>(c);
+      out += '%';
+      out += Hex[b >> 4];
+      out += Hex[b & 15];
+    }
+  }
+  return out;
+}
+
+// The shortest text that reads back as the same double (whole numbers of up
+// to 15 digits without an exponent).
+std::string Number(double v) {
+  char text[40];
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return text;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+// ---- reading a link
+
+using Parts = std::map<std::string, std::string, std::less<>>;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A well-formed UTF-8 text: each lead byte followed by its continuation bytes.
+bool IsUtf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t more = 0;
+    if (c >= 0xC2 && c <= 0xDF) more = 1;
+    else if (c >= 0xE0 && c <= 0xEF) more = 2;
+    else if (c >= 0xF0 && c <= 0xF4) more = 3;
+    else if (c >= 0x80) return false;
+    if (more >= bytes.size() - i) return false;
+    for (std::size_t k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// A value with its %XX escapes decoded; none when an escape is not two hex
+// digits or the bytes are no UTF-8 text.
+std::optional<std::string> Decoded(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '%') {
+      out += value[i];
+      continue;
+    }
+    if (value.size() - i < 3) return std::nullopt;
+    const int high = HexDigit(value[i + 1]), low = HexDigit(value[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  if (!IsUtf8(out)) return std::nullopt;
+  return out;
+}
+
+// The characters typing the text gives: printable ASCII as it is, each other
+// character as '?', so that the parser refuses it; controls left out.
+std::string TypedText(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 32 && c <= 126) {
+      out += static_cast<char>(c);
+    } else if (c >= 0xC0) {
+      const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+      if (!(c == 0xC2 && next >= 0x80 && next <= 0x9F)) out += '?';  // U+0080..U+009F are controls
+    }
+  }
+  return out;
+}
+
+struct LinkError {
+  std::string message;
+};
+
+const std::string* Part(const Parts& parts, std::string_view name) {
+  const auto it = parts.find(name);
+  return it == parts.end() ? nullptr : &it->second;
+}
+
+// The text of a function part, checked as the entry line checks it.
+std::string CheckedText(const Parts& parts, std::string_view name, const char* label, const char* defaultText,
+                        int allowed) {
+  std::string text = TypedText(*Part(parts, name));
+  if (text.size() > ShareMostText)
+    throw LinkError{std::string(label) + " is longer than " + std::to_string(ShareMostText) + " characters"};
+  if (text.empty()) text = defaultText;
+  std::string parsed = text;
+  ExprTakeParseError();
+  const ExprTree tree = ExprOwn(ExprParse(parsed.data()));
+  if (!tree) throw LinkError{std::string(label) + ": " + ParseErrorMessage(ExprTakeParseError())};
+  if (UsesOtherParam(tree.get(), allowed)) throw LinkError{std::string(label) + ": Invalid Parameters"};
+  return text;
+}
+
+// A number part, read whole; `fallback` where the link has none.
+double CheckedNumber(const Parts& parts, std::string_view name, double fallback) {
+  const std::string* value = Part(parts, name);
+  if (value == nullptr) return fallback;
+  char* end = nullptr;
+  const double v = value->empty() ? 0.0 : std::strtod(value->c_str(), &end);
+  if (value->empty() || *end != '\0' || !std::isfinite(v) || value->front() == ' ')
+    throw LinkError{std::string(name) + "= is not a number"};
+  return v;
+}
+
+void CheckInterval(double low, double high, const char* names) {
+  if (!IntervalIsValid(low, high)) throw LinkError{std::string("the interval ") + names + " is empty or too wide"};
+}
+
+// ---- the keys
+
+constexpr ShareKey Return{13, 0};
+constexpr ShareKey Escape{27, 0};
+
+struct Typing {
+  std::vector<ShareKey> keys;
+  int x = 0, y = 0;  // where the pointer stands after the keys so far
+
+  void Key(ShareKey k) { keys.push_back(k); }
+  void Chars(const std::string& text) {
+    for (const char c : text) Key(ShareKey{static_cast<std::uint8_t>(c), 0});
+  }
+  // An entry line emptied, the text typed, Return.
+  void Line(const std::string& text) {
+    Key(Escape);
+    Chars(text);
+    Key(Return);
+  }
+  // The row's hot key: its first letter.
+  void HotKey(const MenuEntry* menu, int count, const char* prefix) {
+    for (int row = 1; row <= count; ++row) {
+      if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) {
+        const char c = menu[row].Text[0];
+        Key(ShareKey{static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), 0});
+        return;
+      }
+    }
+  }
+  // The pointer moved to (tx, ty) with the digit keys (10 pixels) and the
+  // cursor keys (1 pixel), diagonally first.
+  void MoveTo(int tx, int ty) {
+    struct Step {
+      int dx, dy;
+      ShareKey key;
+    };
+    static constexpr Step Tens[] = {
+        {10, 10, {'3', 0}}, {-10, 10, {'1', 0}}, {10, -10, {'9', 0}}, {-10, -10, {'7', 0}},
+        {10, 0, {'6', 0}},  {-10, 0, {'4', 0}},  {0, 10, {'2', 0}},   {0, -10, {'8', 0}},
+    };
+    static constexpr Step Ones[] = {
+        {1, 1, {0, ScanPgDn}}, {-1, 1, {0, ScanEnd}},  {1, -1, {0, ScanPgUp}}, {-1, -1, {0, ScanHome}},
+        {1, 0, {0, ScanRight}}, {-1, 0, {0, ScanLeft}}, {0, 1, {0, ScanDown}},  {0, -1, {0, ScanUp}},
+    };
+    for (const auto* steps : {Tens, Ones}) {
+      const int size = steps == Tens ? 10 : 1;
+      for (int s = 0; s < 8; ++s) {
+        const Step& st = steps[s];
+        auto fits = [&] {
+          const int rx = tx - x, ry = ty - y;
+          const bool okX = st.dx == 0 ? true : (st.dx > 0 ? rx >= size : -rx >= size);
+          const bool okY = st.dy == 0 ? true : (st.dy > 0 ? ry >= size : -ry >= size);
+          return okX && okY;
+        };
+        while (fits()) {
+          Key(st.key);
+          x += st.dx;
+          y += st.dy;
+        }
+      }
+    }
+  }
+  // A row picked with the pointer and Return.
+  void PickRow(int row) {
+    int px = 0, py = 0;
+    MenuRowPixel(row, &px, &py);
+    MoveTo(px, py);
+    Key(Return);
+  }
+};
+
+int RowOf(const MenuEntry* menu, int count, const char* prefix) {
+  for (int row = 1; row <= count; ++row)
+    if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) return row;
+  return 0;
+}
+
+constexpr int MainMenuCount = static_cast<int>(std::size(MainMenu)) - 1;
+
+// A Set Scale row given a new value.
+void ScaleRow(Typing& t, const char* prefix, const std::string& value) {
+  t.PickRow(RowOf(SetScaleMenu, SetScaleCount, prefix));
+  t.Line(value);
+}
+
+void LinkKeys(const Parts& parts, Typing& t) {
+  const bool parametric = Part(parts, "x") != nullptr && Part(parts, "y") != nullptr;
+  if (!parametric && Part(parts, "f") == nullptr) return;  // no function: nothing to type
+  std::string texts[2];
+  if (parametric) {
+    texts[0] = CheckedText(parts, "x", "X(t)", "t", ParamT);
+    texts[1] = CheckedText(parts, "y", "Y(t)", "", ParamT);
+  } else {
+    texts[1] = CheckedText(parts, "f", "Y(x)", "", ParamX);
+  }
+  // The fresh program's values, which a link may leave as they are.
+  const double low = CheckedNumber(parts, "a", -1.0), high = CheckedNumber(parts, "b", 1.0);
+  CheckInterval(low, high, "a= to b=");
+  const double ymax = CheckedNumber(parts, "ymax", 1.0);
+  if (!(ymax > 0.0)) throw LinkError{"ymax= is not above 0"};
+  const double xmin = parametric ? CheckedNumber(parts, "xmin", -1.0) : -1.0;
+  const double xmax = parametric ? CheckedNumber(parts, "xmax", 1.0) : 1.0;
+  if (parametric) CheckInterval(xmin, xmax, "xmin= to xmax=");
+  const double samples = CheckedNumber(parts, "n", NumOfSamples);
+  if (!(samples >= ScaleMinSamples && samples <= ScaleMaxSamples) || samples != std::trunc(samples))
+    throw LinkError{"n= is not a whole number from 2 to 1000"};
+  bool shown[4] = {false, false, false, false};
+  if (const std::string* d = Part(parts, "d")) {
+    for (const char c : *d) {
+      if (c < '1' || c > '3') throw LinkError{"d= is not made of the digits 1, 2 and 3"};
+      shown[c - '0'] = true;
+    }
+  }
+  bool fixed = AutoScale == 0;
+  if (const std::string* scale = Part(parts, "scale")) {
+    if (*scale != "auto" && *scale != "fixed") throw LinkError{"scale= is neither auto nor fixed"};
+    fixed = *scale == "fixed";
+  }
+  static constexpr const char* Whole[] = {"a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
+  bool whole = false;
+  for (const char* name : Whole) whole = whole || Part(parts, name) != nullptr;
+
+  // Get Function, the text or texts, the interval.
+  t.HotKey(MainMenu, MainMenuCount, "Get Function");
+  t.HotKey(GetFunctionMenu, GetFunctionCount, parametric ? "X=F(t)" : "Y=F(x)");
+  if (parametric) t.Line(texts[0]);
+  t.Line(texts[1]);
+  if (Part(parts, "a") != nullptr || Part(parts, "b") != nullptr) {
+    t.Line(Number(low));
+    t.Line(Number(high));
+  } else {
+    t.Key(Return);
+    t.Key(Return);
+  }
+  if (!whole) return;
+  t.HotKey(GetFunctionMenu, GetFunctionCount, "Exit");
+
+  // The derivatives drawn over the picture, then a full redraw from Set Scale,
+  // which sets the scale's values as they are.
+  const bool shownAny = shown[1] || shown[2] || shown[3];
+  for (int d = 1; d <= 3; ++d) {
+    if (!shown[d]) continue;
+    if (d == 2) t.PickRow(RowOf(MainMenu, MainMenuCount, "Second Der."));
+    else t.HotKey(MainMenu, MainMenuCount, d == 1 ? "First Der." : "Third Der.");
+  }
+  const bool xRange = parametric && (xmin != -1.0 || xmax != 1.0);
+  if (shownAny || fixed != (AutoScale == 0) || ymax != 1.0 || samples != NumOfSamples || xRange) {
+    t.PickRow(RowOf(MainMenu, MainMenuCount, "Set Scale"));
+    if (fixed != (AutoScale == 0)) t.HotKey(SetScaleMenu, SetScaleCount, SetScaleMenu[1].Text);
+    if (xRange) {
+      // Each end is accepted only on its side of the other one.
+      if (xmin < 1.0) {
+        ScaleRow(t, "Set Xmin=", Number(xmin));
+        ScaleRow(t, "Set Xmax=", Number(xmax));
+      } else {
+        ScaleRow(t, "Set Xmax=", Number(xmax));
+        ScaleRow(t, "Set Xmin=", Number(xmin));
+      }
+    }
+    if (ymax != 1.0) ScaleRow(t, "Set Ymax=", Number(ymax));
+    if (samples != NumOfSamples) ScaleRow(t, "Set Samples=", Number(samples));
+    t.HotKey(SetScaleMenu, SetScaleCount, "Exit");
+  }
+  if (Part(parts, "fit") != nullptr) t.HotKey(MainMenu, MainMenuCount, "Redraw");
+}
+
+}  // namespace
+
+void ShareWatch(const FunctionSet* function) { Watched = function; }
+
+std::string ShareFormulas() {
+  std::string out;
+  if (Watched == nullptr) return out;
+  const FunctionSet& f = *Watched;
+  for (int level = 0; level < 4; ++level) {
+    if (f.Kind == KindParametric) {
+      if (f.XTrees[level] != nullptr) AddLine(out, 'X', level, 't', Text(f.XTexts[level]));
+      if (f.YTrees[level] != nullptr) AddLine(out, 'Y', level, 't', Text(f.YTexts[level]));
+    } else if (f.Kind == KindExplicit && f.YTrees[level] != nullptr) {
+      AddLine(out, 'Y', level, 'x', Text(f.YTexts[level]));
+    }
+  }
+  return out;
+}
+
+std::string ShareLink() {
+  if (Watched == nullptr) return {};
+  const FunctionSet& f = *Watched;
+  const bool parametric = f.Kind == KindParametric;
+  std::string link;
+  if (parametric) link = "x=" + Encoded(Text(f.XTexts[0])) + "&y=" + Encoded(Text(f.YTexts[0]));
+  else if (f.Kind == KindExplicit) link = "f=" + Encoded(Text(f.YTexts[0]));
+  else return {};
+  link += "&a=" + Number(parametric ? f.Tmin : f.Xmin) + "&b=" + Number(parametric ? f.Tmax : f.Xmax);
+  link += AutoScale != 0 ? "&scale=auto" : "&scale=fixed";
+  link += "&ymax=" + Number(f.Ymax);
+  if (parametric) link += "&xmin=" + Number(f.Xmin) + "&xmax=" + Number(f.Xmax);
+  if (NumOfSamples >= ScaleMinSamples && NumOfSamples <= ScaleMaxSamples) link += "&n=" + std::to_string(NumOfSamples);
+  std::string shown;
+  for (int d = 1; d <= 3; ++d)
+    if (ShowCurve[d]) shown += static_cast<char>('0' + d);
+  if (!shown.empty()) link += "&d=" + shown;
+  return link;
+}
+
+std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
+  if (!link.empty() && link.front() == '#') link.remove_prefix(1);
+  Parts parts;
+  while (!link.empty()) {
+    const std::size_t amp = link.find('&');
+    const std::string_view part = link.substr(0, amp);
+    link = amp == std::string_view::npos ? std::string_view() : link.substr(amp + 1);
+    const std::size_t eq = part.find('=');
+    const std::string_view name = part.substr(0, eq);
+    if (name.empty()) continue;
+    const std::optional<std::string> value = Decoded(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
+    if (!value) return std::string(name) + "= is not properly percent-encoded";
+    parts[std::string(name)] = *value;
+  }
+  Typing typing{{}, PointerX, PointerY};
+  const int startX = PointerX, startY = PointerY;
+  try {
+    LinkKeys(parts, typing);
+  } catch (const LinkError& e) {
+    return e.message;
+  }
+  typing.MoveTo(startX, startY);
+  keys.insert(keys.end(), typing.keys.begin(), typing.keys.end());
+  return {};
+}

@@ -1,0 +1,55 @@
+// What the user made, given out of the program: the function and its
+// derivatives as lines of text, and the picture as a link that opens it again.
+//
+// A link is the part of a page address after '#': `f=` a function of x, or
+// `x=` and `y=` a curve in t, then any of `a=` and `b=` (the interval), `scale=`
+// (`auto` or `fixed`), `ymax=`, `xmin=` and `xmax=` (a curve's X range), `n=`
+// (samples), `d=` (the derivatives shown, digits 1 to 3) and `fit` (one Redraw
+// at the end, so that the automatic scale fits the curve). The values are
+// percent-encoded. A link of `f=` (or `x=` and `y=`) alone is typed as before:
+// the function entered, the dialog left open. Any other part makes the link a
+// whole picture, which ends in the main menu as Redraw draws it, the arrow back
+// where it started.
+//
+// The executables' glue tells the hosts: the program calls ShellChanged after
+// every picture, and the glue's hook (ShellSetChangeHook) reads ShareFormulas
+// and ShareLink.
+//
+// Offers: ShareKey, ShareWatch, ShareFormulas, ShareLink, ShareLinkKeys,
+// ShareMostText.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+
+// A key as the PC's keyboard gives it: ascii 0 for an extended key with its scan code.
+struct ShareKey {
+  std::uint8_t ascii, scan;
+  bool operator==(const ShareKey&) const = default;
+};
+
+// The longest text a link may carry: what the entry line holds.
+constexpr std::size_t ShareMostText = FunctionTextSize - 1;
+
+// The function set the program works on (the shell's own, for the whole run).
+void ShareWatch(const FunctionSet* function);
+
+// One line per text of the function and of each derivative formed, as the
+// legends name them: "Y(x) = ...", "Y'(x) = ..." or, for a curve, "X(t) = ...",
+// "Y(t) = ...", "X'(t) = ...", ...; each line ends with '\n'. Empty without a
+// function.
+std::string ShareFormulas();
+// The link of the picture in force (without '#'); empty without a function.
+std::string ShareLink();
+
+// The keys a user would type to open `link` (with or without its '#') in a
+// program that has just started and waits in its main menu; pointer moves come
+// from the pointer's place now, so graphics must be open. Every part is checked
+// first: on a fault nothing is added to `keys` and the message says why (the
+// program's own message for a text it refuses). Empty when the link is good.
+std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys);

@@ -1,0 +1,223 @@
+// The function given out as text and the picture as a link: a link written after
+// a session, read back into keys and typed into a fresh program, draws the same
+// screen pixel for pixel; a link that cannot be opened types nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/screen.h"
+#include "harness/harness.h"
+#include "shell/lumaplot.h"
+#include "shell/share.h"
+#include "shell/shell.h"
+
+namespace {
+
+Scenario Program(const std::string& script) {
+  Scenario s;
+  s.files = {{"lumaplot.CFG", "; defaults\n"}};
+  s.path = "";
+  s.host.machine.adapter = 9;  // VGA
+  s.host.script = script;
+  s.entry = LumaplotMain;
+  return s;
+}
+
+// After each picture the link and the formulas go to the standard error stream.
+void Report() {
+  std::fprintf(stderr, "link:%s\n", ShareLink().c_str());
+  std::fprintf(stderr, "formulas:%s", ShareFormulas().c_str());
+  std::fprintf(stderr, "end\n");
+}
+
+Scenario Reporting(const std::string& script) {
+  Scenario s = Program(script);
+  s.entry = [](int argc, char** argv) {
+    ShellSetChangeHook(Report);
+    return LumaplotMain(argc, argv);
+  };
+  return s;
+}
+
+// What the last report said: the text after `tag` up to "end".
+std::string Last(const std::string& err, const std::string& tag) {
+  const std::size_t at = err.rfind(tag);
+  if (at == std::string::npos) return "(none)";
+  const std::size_t from = at + tag.size();
+  std::string text = err.substr(from, err.find(tag == "link:" ? "\n" : "end\n", from) - from);
+  return text;
+}
+
+// The keys a link gives in a program that has just opened graphics, as script items.
+std::string LinkScript(const std::string& link) {
+  Scenario s = Program("");
+  s.entry = [link](int, char**) {
+    // As the program stands when it first waits: graphics open, the main menu drawn.
+    GraphicsInit();
+    UpdateDerivativeCaptions(MainMenu, ShowCurve);
+    std::vector<ShareKey> keys;
+    const std::string message = ShareLinkKeys(link, keys);
+    if (!message.empty()) std::fprintf(stderr, "refused:%s\n", message.c_str());
+    for (const ShareKey& k : keys) std::fprintf(stderr, "%s:%d ", k.ascii != 0 ? "key" : "ext", k.ascii != 0 ? k.ascii : k.scan);
+    std::fprintf(stderr, "\n");
+    GraphicsClose();
+    return 0;
+  };
+  const Outcome o = RunScenario(s);
+  EXPECT_EQ(o.err.find("refused:"), std::string::npos) << o.err;
+  return o.err;
+}
+
+std::string Keys(const std::vector<ShareKey>& keys) {
+  std::string text;
+  for (const ShareKey& k : keys) text += k.ascii != 0 ? std::string(1, static_cast<char>(k.ascii)) : "<" + std::to_string(k.scan) + ">";
+  return text;
+}
+
+void ExpectSameScreen(const Screen& a, const Screen& b) {
+  ASSERT_GT(a.width, 0);
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.At(x, y) != b.At(x, y) && differing++ == 0) {
+        firstX = x;
+        firstY = y;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
+}
+
+struct Session {
+  const char* what;
+  std::string script;  // a user's keys, ending in the main menu after a full picture
+  const char* link;    // the link written after it
+};
+
+const std::string Esc = "esc ";
+std::string Enter(const std::string& text) { return "esc '" + text + "' ret "; }
+
+const Session Sessions[] = {
+    {"function fitted by a redraw", "'g' 'y' " + Enter("x^2-4") + Enter("-3") + Enter("3") + "'e' 'r' ",
+     "f=(X%5E2-4)&a=-3&b=3&scale=auto&ymax=5.000000000000023&n=100"},
+    {"derivatives drawn on their own, then a redraw", "'g' 'y' " + Enter("sin(3*x)*x") + "ret ret 'e' 'f' 't' 'r' ",
+     nullptr},
+    {"curve fitted by a redraw",
+     "'g' 'x' " + Enter("3*cos(3*t)") + Enter("sin(2*t)") + Enter("0") + Enter("6.5") + "'e' 'r' ", nullptr},
+    {"fixed scale, a curve of the second derivative and 500 samples", "", "f=SIN(3*X)*X&d=2&n=500&scale=fixed&ymax=2"},
+    {"a curve on a fixed X range right of 1", "", "x=T%2B5&y=T&xmin=4&xmax=6.25&scale=fixed&ymax=0.5"},
+    {"a curve on a fixed X range", "", "x=cos(3*t)&y=sin(2*t)&a=0&b=6.5&scale=fixed&ymax=1.5&xmin=-2&xmax=2&d=1"},
+    {"fit after the link's own values", "", "f=x%5E2-4&fit"},
+};
+
+TEST(Share, ALinkOfAPictureOpensTheSamePictureAgain) {
+  for (const Session& s : Sessions) {
+    SCOPED_TRACE(s.what);
+    // The source: a user's session, or a link typed.
+    const std::string source = !s.script.empty() ? s.script : LinkScript(s.link).substr(0, LinkScript(s.link).find('\n'));
+    const Outcome a = RunScenario(Reporting(source));
+    ASSERT_EQ(a.status, HeadlessScriptExhausted) << a.err;
+    const std::string link = Last(a.err, "link:");
+    if (!s.script.empty() && s.link != nullptr) {
+      EXPECT_EQ(link, s.link);
+    }
+    // The link opened in a fresh program.
+    const std::string keys = LinkScript(link);
+    const Outcome b = RunScenario(Reporting(keys.substr(0, keys.find('\n'))));
+    ASSERT_EQ(b.status, HeadlessScriptExhausted) << b.err;
+    EXPECT_EQ(Last(b.err, "link:"), link);
+    EXPECT_EQ(Last(b.err, "formulas:"), Last(a.err, "formulas:"));
+    ExpectSameScreen(a.screen, b.screen);
+  }
+}
+
+TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
+  struct Case {
+    std::string script;
+    const char* formulas;
+  };
+  const Case cases[] = {
+      {"'g' 'y' " + Enter("x^3-x") + "ret ret 'e' ",
+       "Y(x) = (X^3-X)\nY'(x) = (X^2*3-1)\nY''(x) = X*6\nY'''(x) = 6\n"},
+      {"'g' 'y' " + Enter("abs(x)") + "ret ret ret 'e' ", "Y(x) = abs(X)\n"},  // no derivative, after its message
+      {"'g' 'x' " + Enter("t*t") + Enter("3*t") + "ret ret 'e' ",
+       "X(t) = T*T\nY(t) = 3*T\nX'(t) = T*2\nY'(t) = 3\nX''(t) = 2\nY''(t) = 0\nX'''(t) = 0\nY'''(t) = 0\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunScenario(Reporting(c.script));
+    EXPECT_EQ(Last(o.err, "formulas:"), c.formulas) << o.err;
+  }
+  const Outcome none = RunScenario(Reporting("'r' "));  // a picture without a function
+  EXPECT_EQ(Last(none.err, "link:"), "");
+  EXPECT_EQ(Last(none.err, "formulas:"), "");
+}
+
+TEST(Share, TheOldLinksTypeTheFunctionAndLeaveTheDialogOpen) {
+  const struct {
+    const char* link;
+    const char* keys;
+  } cases[] = {
+      {"#f=sin(3*x)*x", "gy\x1bsin(3*x)*x\r\r\r"},
+      {"f=x%5E2%2B1", "gy\x1bx^2+1\r\r\r"},
+      {"#x=cos(3*t)&y=sin(2*t)", "gx\x1b" "cos(3*t)\r\x1bsin(2*t)\r\r\r"},
+      {"#x=&y=t*t", "gx\x1bt\r\x1bt*t\r\r\r"},  // an empty X(t) is t
+      {"#g=x", ""},
+      {"#x=t", ""},
+      {"", ""},
+      {"#f=x%0A%09*2", "gy\x1bx*2\r\r\r"},  // controls left out as a paste leaves them
+      {"#f=x&a=-2.5&b=1e3", "gy\x1bx\r\x1b-2.5\r\x1b" "1000\r" "e"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ShareKey> keys;
+    EXPECT_EQ(ShareLinkKeys(c.link, keys), "") << c.link;
+    EXPECT_EQ(Keys(keys), c.keys) << c.link;
+  }
+}
+
+TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
+  const std::string longText(1024, 'x');
+  const struct {
+    std::string link;
+    const char* message;
+  } cases[] = {
+      {"x=cos(&y=sin(t)", "X(t): Param. expected"},
+      {"x=*t&y=2", "X(t): One operand only"},
+      {"f=sin(t)", "Y(x): Invalid Parameters"},
+      {"f=%C3%A9x", "Y(x): Undefined token"},
+      {"f=", "Y(x): Wrong syntax"},
+      {"f=" + longText, "Y(x) is longer than 1023 characters"},
+      {"f=x%2", "f= is not properly percent-encoded"},
+      {"f=x%zz&a=2", "f= is not properly percent-encoded"},
+      {"f=x&a=%C3", "a= is not properly percent-encoded"},
+      {"f=%FFx", "f= is not properly percent-encoded"},
+      {"f=x&a=2&b=1", "the interval a= to b= is empty or too wide"},
+      {"f=x&a=2", "the interval a= to b= is empty or too wide"},
+      {"f=x&a=1e308&b=-1e308", "the interval a= to b= is empty or too wide"},
+      {"f=x&a=-1e308&b=1e308", "the interval a= to b= is empty or too wide"},
+      {"f=x&b=two", "b= is not a number"},
+      {"f=x&b=2x", "b= is not a number"},
+      {"f=x&b=", "b= is not a number"},
+      {"f=x&b=inf", "b= is not a number"},
+      {"f=x&ymax=0", "ymax= is not above 0"},
+      {"f=x&ymax=nan", "ymax= is not a number"},
+      {"f=x&n=1001", "n= is not a whole number from 2 to 1000"},
+      {"f=x&n=2.5", "n= is not a whole number from 2 to 1000"},
+      {"f=x&d=4", "d= is not made of the digits 1, 2 and 3"},
+      {"f=x&scale=big", "scale= is neither auto nor fixed"},
+      {"x=t&y=t&xmin=3&xmax=3", "the interval xmin= to xmax= is empty or too wide"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ShareKey> keys = {{'k', 0}};
+    EXPECT_EQ(ShareLinkKeys(c.link, keys), c.message) << c.link;
+    EXPECT_EQ(keys.size(), 1u) << c.link;
+  }
+  // The longest text the entry line holds is taken.
+  std::vector<ShareKey> keys;
+  EXPECT_EQ(ShareLinkKeys("f=" + std::string(1021, '1') + "*x", keys), "");
+}
+
+}  // namespace

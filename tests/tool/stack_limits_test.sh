@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The engine's limits hold on whatever stack the work gets: with the address
+# space limited (ulimit -v), so that the program's own large stack cannot be
+# had, and with threads refused altogether (ulimit -u 0), so that the work runs
+# on the process's stack (ulimit -s). Each text is answered whole or refused
+# with "Text too long", and a plotter that cannot have the stack it needs says
+# so and ends with 71: never a crash.
+#
+#   stack_limits_test.sh LUMAPLOT-EXPR LUMAPLOT-HEADLESS SANITIZED(0|1)
+set -u
+expr=$(realpath "$1")
+headless=$(realpath "$2")
+sanitized=$3
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+work=$(mktemp -d /tmp/lumaplot-stack-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+echo "NumOfSamples 100" >"$work/lumaplot.CFG"
+cd "$work" || exit 1
+
+# x+x+...+x of n characters, and its printed form.
+chain() {
+  local n=$1 s=x
+  while [ ${#s} -lt "$n" ]; do s="$s+x"; done
+  printf '%s' "$s"
+}
+printed_chain() {
+  local pluses=$((($1 - 1) / 2))
+  printf '(%.0s' $(seq "$pluses")
+  printf 'X'
+  printf '+X)%.0s' $(seq "$pluses")
+}
+long=$(chain 32767)
+long_printed=$(printed_chain 32767)
+short=$(chain 2001)
+short_printed=$(printed_chain 2001)
+product=x
+while [ ${#product} -lt 4095 ]; do product="$product*x"; done
+line=x
+while [ ${#line} -lt 1023 ]; do line="$line*x"; done
+plot_script="'g' 'y' esc '$line' ret esc '-1' ret esc '1' ret 'e' alt:q"
+
+# run LIMITS COMMAND...: runs the command under the ulimit commands LIMITS;
+# sets status, out, err.
+run() {
+  local limits=$1
+  shift
+  out=$(bash -c "$limits; exec \"\$@\"" run "$@" 2>"$work/err")
+  status=$?
+  err=$(cat "$work/err")
+}
+
+# answered_or_too_long WHAT WANT: the last run printed WANT with status 0, or
+# refused the text with "Text too long" (as line 1 of the input, or the text of
+# the command line) and status 2. Sets refused=1 for the latter.
+refused=0
+answered_or_too_long() {
+  local what=$1 want=$2
+  if [ "$status" -eq 0 ] && [ "$out" = "$want" ]; then
+    refused=0
+  elif [ "$status" -eq 2 ] && [ -z "$out" ] && [[ "$err" =~ ^(line\ 1:\ )?Text\ too\ long\ \(more\ than\ [0-9]+\ characters\)$ ]]; then
+    refused=1
+  else
+    fail "$what: status $status, ${#out} characters out, error: ${err:0:200}"
+  fi
+}
+
+# ---- the address space limited: the program's stack shrinks to what it holds.
+if [ "$sanitized" = 1 ]; then
+  echo "NOTE: the address-space cases are left out in the sanitizer build: its" \
+       "shadow memory reserves terabytes of address space, so ulimit -v cannot hold it"
+else
+  # The case of the report: the 256 MB stack does not fit, a smaller one does.
+  run "ulimit -v 200000; ulimit -s 2048" "$expr" print "$long"
+  [ "$status" -eq 0 ] && [ "$out" = "$long_printed" ] || fail "print under -v 200000 -s 2048: status $status, $err"
+  run "ulimit -v 200000; ulimit -s 2048" "$expr" eval "$long" x=1
+  [ "$status" -eq 0 ] && [ "$out" = 16384 ] || fail "eval under -v 200000 -s 2048: status $status, $err"
+  run "ulimit -v 200000; ulimit -s 2048" "$expr" derive "$product"
+  [ "$status" -eq 0 ] && [ "${out%%$'\n'*}" = "$("$expr" print "$product")" ] ||
+    fail "derive under -v 200000 -s 2048: status $status, $err"
+  run "ulimit -v 200000; ulimit -s 2048" "$expr" simplify -n 3 "$product"
+  [ "$status" -eq 0 ] || fail "simplify under -v 200000: status $status, $err"
+
+  any_refused=0
+  for limits in "ulimit -v 100000; ulimit -s 1024" "ulimit -v 30000; ulimit -s 256" \
+                "ulimit -v 20000; ulimit -s 2048" "ulimit -v 12000; ulimit -s 64" \
+                "ulimit -v 8000; ulimit -s 2048" "ulimit -v 8000; ulimit -s 64" \
+                "ulimit -v 8000; ulimit -s unlimited"; do
+    run "$limits" "$expr" print "$long"
+    answered_or_too_long "print under $limits" "$long_printed"
+    any_refused=$((any_refused + refused))
+    run "$limits" "$expr" print "x+1"
+    [ "$status" -eq 0 ] && [ "$out" = "(X+1)" ] || fail "print x+1 under $limits: status $status, $err"
+    run "$limits" "$expr" print <<<"$long"
+    answered_or_too_long "a line under $limits" "$long_printed"
+  done
+  [ "$any_refused" -gt 0 ] || fail "no limit of the table made the long chain too long: the smaller stacks went untried"
+fi
+
+# ---- no thread at all: the work runs on the process's own stack.
+if [ "$(id -u)" -eq 0 ]; then
+  # Root is not held by the process limit: the runs are nobody's.
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  as_user=()
+fi
+if [ "$sanitized" = 1 ]; then
+  echo "NOTE: the runs without threads go without the leak check in the sanitizer" \
+       "build: LeakSanitizer needs a thread of its own at exit"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fi
+# run_nothreads LIMITS COMMAND...: as run, with the limits set before setpriv
+# makes the command nobody's.
+run_nothreads() {
+  local limits=$1
+  shift
+  out=$(bash -c "$limits; exec \"\$@\"" run "${as_user[@]}" "$@" 2>"$work/err")
+  status=$?
+  err=$(cat "$work/err")
+}
+
+run_nothreads "ulimit -s 2048; ulimit -u 0" "$expr" print "$long"
+[ "$status" -eq 2 ] && [[ "$err" == "Text too long (more than "*" characters)" ]] ||
+  fail "print of 32767 characters on a 2 MB stack without threads: status $status, ${err:0:200}"
+run_nothreads "ulimit -s 2048; ulimit -u 0" "$expr" print "$short"
+if [ "$sanitized" = 1 ]; then
+  answered_or_too_long "print of 2001 characters on a 2 MB stack" "$short_printed"
+else
+  [ "$status" -eq 0 ] && [ "$out" = "$short_printed" ] ||
+    fail "print of 2001 characters on a 2 MB stack without threads: status $status, ${err:0:200}"
+fi
+for size in 8192 2048 512 256 128; do
+  for command in print eval; do
+    run_nothreads "ulimit -s $size; ulimit -u 0" "$expr" $command "$long"
+    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ] && [ "$status" -ne 71 ]; then
+      fail "$command on a stack of $size KB without threads: status $status, ${err:0:200}"
+    fi
+  done
+  run_nothreads "ulimit -s $size; ulimit -u 0" "$expr" derive "$product"
+  [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || [ "$status" -eq 71 ] ||
+    fail "derive on a stack of $size KB without threads: status $status, ${err:0:200}"
+done
+
+# The plotter takes its longest text on a process stack that holds it, and
+# refuses to start on one that does not.
+enough=2048
+[ "$sanitized" = 1 ] && enough=32768
+run_nothreads "ulimit -s $enough; ulimit -u 0" "$headless" --script "$plot_script"
+[ "$status" -eq 0 ] || fail "the plotter on a $enough KB stack without threads: status $status, ${err:0:200}"
+run_nothreads "ulimit -s 512; ulimit -u 0" "$headless" --script "$plot_script"
+[ "$status" -eq 71 ] && [[ "$err" == "Not enough memory for the program's stack ("*" KB at least)" ]] ||
+  fail "the plotter on a 512 KB stack without threads: status $status, ${err:0:200}"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "every text answered or refused as too long; no crash"

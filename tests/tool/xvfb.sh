@@ -1,0 +1,47 @@
+# A virtual display for the window's tests (sourced): Xvfb on a free display,
+# and the window program's window found on it.
+#
+#   need_tools TOOL...      fails when one is missing
+#   start_display           a work directory $work made, Xvfb started on a free
+#                           display, DISPLAY set; at the exit the program
+#                           $lumaplot (when set) is ended, the server too, and
+#                           the directory removed
+#   find_window             the visible window named Lumaplot, or nothing after 20 s
+
+need_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 ||
+      { echo "FAIL: $tool is not installed (Debian: xvfb xdotool xclip; ctest -LE window leaves this suite out)"; exit 1; }
+  done
+}
+
+work=
+xvfb=
+lumaplot=
+end_display() {
+  [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null && wait "$lumaplot" 2>/dev/null
+  # Waited for, so that no server outlives the test.
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [ -n "$work" ] && rm -rf "$work"
+}
+
+start_display() {
+  work=$(mktemp -d)
+  trap end_display EXIT
+  # Xvfb writes the number of the display it took.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(cat "$work/display")
+}
+
+find_window() {
+  local window=
+  for _ in $(seq 400); do
+    window=$(xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  echo "$window"
+}
