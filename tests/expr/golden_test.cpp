@@ -130,10 +130,12 @@ std::string DeriveLine(const std::string& text) {
 
 // One line per tree: its start, then per pass the result, the flag and the
 // input as the pass left it (reordered in place), each by its structure's hash,
-// up to a pass that changed nothing.
+// up to a pass that changed nothing. Each pass is given a plain tree, the
+// caller's own, which it reorders.
 std::string PassLine(ExprTree tree) {
   std::string line = StructureHash(tree.get());
   for (int pass = 0; pass < 12 && tree; ++pass) {
+    tree = PlainCopy(tree.get());
     bool failed = false, still = false;
     line += '\t';
     line += Recorded([&] {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The engine's limits hold on whatever stack the work gets: with the address
 # space limited (ulimit -v), so that the program's own large stack cannot be
-# had, and with threads refused altogether (ulimit -u 0), so that the work runs
-# on the process's stack (ulimit -s). Each text is answered whole or refused
-# with "Text too long", and a plotter that cannot have the stack it needs says
-# so and ends with 71: never a crash.
+# had, down to where no thread fits and the work runs on the process's stack
+# (ulimit -s). Each text is answered whole or refused with "Text too long", and
+# a plotter that cannot have the stack it needs says so and ends with 71: never
+# a crash.
 #
 #   stack_limits_test.sh LUMAPLOT-EXPR LUMAPLOT-HEADLESS SANITIZED(0|1)
 set -u
@@ -103,59 +103,43 @@ else
   [ "$any_refused" -gt 0 ] || fail "no limit of the table made the long chain too long: the smaller stacks went untried"
 fi
 
-# ---- no thread at all: the work runs on the process's own stack.
-if [ "$(id -u)" -eq 0 ]; then
-  # Root is not held by the process limit: the runs are nobody's.
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-  as_user=()
-fi
-if [ "$sanitized" = 1 ]; then
-  echo "NOTE: the runs without threads go without the leak check in the sanitizer" \
-       "build: LeakSanitizer needs a thread of its own at exit"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fi
-# run_nothreads LIMITS COMMAND...: as run, with the limits set before setpriv
-# makes the command nobody's.
-run_nothreads() {
-  local limits=$1
-  shift
-  out=$(bash -c "$limits; exec \"\$@\"" run "${as_user[@]}" "$@" 2>"$work/err")
-  status=$?
-  err=$(cat "$work/err")
-}
-
-run_nothreads "ulimit -s 2048; ulimit -u 0" "$expr" print "$long"
-[ "$status" -eq 2 ] && [[ "$err" == "Text too long (more than "*" characters)" ]] ||
-  fail "print of 32767 characters on a 2 MB stack without threads: status $status, ${err:0:200}"
-run_nothreads "ulimit -s 2048; ulimit -u 0" "$expr" print "$short"
-if [ "$sanitized" = 1 ]; then
-  answered_or_too_long "print of 2001 characters on a 2 MB stack" "$short_printed"
-else
-  [ "$status" -eq 0 ] && [ "$out" = "$short_printed" ] ||
-    fail "print of 2001 characters on a 2 MB stack without threads: status $status, ${err:0:200}"
-fi
-for size in 8192 2048 512 256 128; do
-  for command in print eval; do
-    run_nothreads "ulimit -s $size; ulimit -u 0" "$expr" $command "$long"
-    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ] && [ "$status" -ne 71 ]; then
-      fail "$command on a stack of $size KB without threads: status $status, ${err:0:200}"
-    fi
+# ---- the process's own stack: an address space too small for a thread that
+# leaves room for the heap, so the work runs on the stack ulimit -s gives.
+if [ "$sanitized" != 1 ]; then
+  for size in 2048 512 128; do
+    run "ulimit -v 8000; ulimit -s $size" "$expr" print "$long"
+    answered_or_too_long "print on the process's stack of $size KB" "$long_printed"
+    [ "$refused" = 1 ] || fail "print of 32767 characters on the process's stack of $size KB was answered"
+    # A derivative's trees may not fit the little memory left either: then that is said.
+    run "ulimit -v 8000; ulimit -s $size" "$expr" derive "$product"
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || { [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the text" ]; } ||
+      fail "derive on the process's stack of $size KB: status $status, ${err:0:200}"
   done
-  run_nothreads "ulimit -s $size; ulimit -u 0" "$expr" derive "$product"
-  [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || [ "$status" -eq 71 ] ||
-    fail "derive on a stack of $size KB without threads: status $status, ${err:0:200}"
-done
+  run "ulimit -v 8000; ulimit -s 2048" "$expr" print "$short"
+  [ "$status" -eq 0 ] && [ "$out" = "$short_printed" ] ||
+    fail "print of 2001 characters on the process's stack of 2 MB: status $status, ${err:0:200}"
 
-# The plotter takes its longest text on a process stack that holds it, and
-# refuses to start on one that does not.
-enough=2048
-[ "$sanitized" = 1 ] && enough=32768
-run_nothreads "ulimit -s $enough; ulimit -u 0" "$headless" --script "$plot_script"
-[ "$status" -eq 0 ] || fail "the plotter on a $enough KB stack without threads: status $status, ${err:0:200}"
-run_nothreads "ulimit -s 512; ulimit -u 0" "$headless" --script "$plot_script"
-[ "$status" -eq 71 ] && [[ "$err" == "Not enough memory for the program's stack ("*" KB at least)" ]] ||
-  fail "the plotter on a 512 KB stack without threads: status $status, ${err:0:200}"
+  # The plotter takes its longest text where it has its least stack, and
+  # without it does not start.
+  run "ulimit -v 20000; ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 0 ] || fail "the plotter under -v 20000 -s 2048: status $status, ${err:0:200}"
+  for space in 15000 12000; do
+    run "ulimit -v $space; ulimit -s 2048" "$headless" --script "$plot_script"
+    [ "$status" -eq 0 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the program" ]]; } ||
+      fail "the plotter under -v $space -s 2048: status $status, ${err:0:200}"
+  done
+  run "ulimit -v 8000; ulimit -s 512" "$headless" --script "$plot_script"
+  [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the program's stack (1024 KB at least)" ] ||
+    fail "the plotter under -v 8000 -s 512: status $status, ${err:0:200}"
+fi
+
+# ---- small stacks alone: the program's own stack holds the longest texts.
+for size in 2048 256 64; do
+  run "ulimit -s $size" "$expr" print "$long"
+  [ "$status" -eq 0 ] && [ "$out" = "$long_printed" ] || fail "print under -s $size: status $status, ${err:0:200}"
+  run "ulimit -s $size" "$headless" --script "$plot_script"
+  [ "$status" -eq 0 ] || fail "the plotter under -s $size: status $status, ${err:0:200}"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"

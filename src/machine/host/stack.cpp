@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -23,9 +24,18 @@ struct StackCall {
   int result;
 };
 
+// The entry's result; a lack of memory that reaches this far ends it with a message.
+void Run(StackCall& call) {
+  try {
+    call.result = call.entry(call.argc, call.argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("Not enough memory for the program\n", stderr);
+    call.result = HostNoMemory;
+  }
+}
+
 void* RunCall(void* p) {
-  auto* call = static_cast<StackCall*>(p);
-  call->result = call->entry(call->argc, call->argv);
+  Run(*static_cast<StackCall*>(p));
   return nullptr;
 }
 
@@ -86,9 +96,10 @@ int HostRunOnStack(std::size_t bytes, std::size_t least, int (*entry)(int, char*
   Room = callerRoom;
   if (Room < least) {
     std::fprintf(stderr, "Not enough memory for the program's stack (%zu KB at least)\n", least >> 10);
-    return HostNoStack;
+    return HostNoMemory;
   }
-  return entry(argc, argv);
+  Run(call);
+  return call.result;
 }
 
 std::size_t HostStackRoom() { return Room; }

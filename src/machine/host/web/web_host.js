@@ -102,6 +102,7 @@
       return host.wake !== null && host.events.length === 0 && host.handedOver.length === 0;
     },
     waitForInput: function (ms) {
+      if (host.stopped) return new Promise(function () {});
       if (host.events.length > 0) return Promise.resolve();
       return new Promise(function (resolve) {
         var timer = setTimeout(function () { host.wake = null; resolve(); }, ms);
@@ -128,7 +129,7 @@
 
     // The speaker: browsers let a page sound only after the user's first key or click.
     startAudio: function () {
-      if (host.audio || typeof AudioContext === 'undefined') return;
+      if (host.audio || host.stopped || typeof AudioContext === 'undefined') return;
       host.audio = new AudioContext();
       host.gain = host.audio.createGain();
       host.gain.gain.value = 0.05;
@@ -189,7 +190,25 @@
       host.running = false;
       host.events = [];
       host.handedOver = [];
-      if (Module.onLumaplotEnd) Module.onLumaplotEnd(status);
+      if (Module.onLumaplotEnd && !host.stopped) Module.onLumaplotEnd(status);
+    },
+
+    // The page starts another program in this one's place: this one takes no
+    // more input, shows and sounds nothing, lets go of its listeners, and stays
+    // in its next wait for good (nothing is left to wake it, and nothing holds it).
+    stopped: false,
+    listening: typeof AbortController !== 'undefined' ? new AbortController() : null,
+    stop: function () {
+      host.stopped = true;
+      host.running = false;
+      host.events = [];
+      host.handedOver = [];
+      host.wake = null;
+      host.context = null;
+      host.tone(0);
+      if (host.audio) host.audio.close();
+      host.audio = null;
+      if (host.listening) host.listening.abort();
     },
 
     // The program set the driver's position. A page cannot move the system's
@@ -241,6 +260,13 @@
   Module.preRun = [].concat(Module.preRun || [], [function () {
     host.early.splice(0).forEach(function (f) { f(); });
   }]);
+
+  // A listener of this program's, let go of when it stops.
+  function listen(target, type, handler, options) {
+    var o = Object.assign({}, options || {});
+    if (host.listening) o.signal = host.listening.signal;
+    target.addEventListener(type, handler, o);
+  }
 
   // ---- the keyboard: the program has it while its text field has the focus
 
@@ -295,7 +321,7 @@
 
   function attachKeyboard(field) {
     var composing = false;
-    field.addEventListener('keydown', function (e) {
+    listen(field, 'keydown', function (e) {
       if (!host.running || e.isComposing || e.keyCode === 229 || pageKey(e)) return;  // 229: the input method's
       if (loaded()) {
         if (pressed(e)) e.preventDefault();
@@ -314,14 +340,14 @@
       field.value = '';
       if (text !== '' && host.running) whenLoaded(function () { typed(text); });
     };
-    field.addEventListener('compositionstart', function () { composing = true; });
-    field.addEventListener('compositionend', function () {
+    listen(field, 'compositionstart', function () { composing = true; });
+    listen(field, 'compositionend', function () {
       composing = false;
       take();
     });
-    field.addEventListener('input', function (e) { if (!composing && !e.isComposing) take(); });
+    listen(field, 'input', function (e) { if (!composing && !e.isComposing) take(); });
     // A system keyboard that sends no key codes: Return and Backspace come as editing.
-    field.addEventListener('beforeinput', function (e) {
+    listen(field, 'beforeinput', function (e) {
       if (composing || !host.running) return;
       var key = e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph' ? 'Enter'
               : e.inputType === 'deleteContentBackward' && field.value === '' ? 'Backspace' : null;
@@ -330,15 +356,15 @@
       whenLoaded(function () { pressed({key: key, code: key}); });
     });
     // Ctrl-V or Shift-Insert: the clipboard's text typed in as key presses.
-    field.addEventListener('paste', function (e) {
+    listen(field, 'paste', function (e) {
       if (!host.running || !e.clipboardData) return;
       e.preventDefault();
       var text = e.clipboardData.getData('text/plain');
       whenLoaded(function () { typed(text); });
     });
     // The field shown has the system's keyboard while it has the focus.
-    field.addEventListener('focus', function () { host.keyboardUp = host.fieldShown; });
-    field.addEventListener('blur', function () { host.keyboardUp = false; });
+    listen(field, 'focus', function () { host.keyboardUp = host.fieldShown; });
+    listen(field, 'blur', function () { host.keyboardUp = false; });
     host.touchDevice = typeof matchMedia === 'function' && matchMedia('(hover: none) and (pointer: coarse)').matches;
     showField(host.touchDevice);
     // With a keyboard the program has the keys from the start; a phone raises its own only when asked.
@@ -350,9 +376,9 @@
   // shows the text field and raises the system's keyboard.
   function attachKeyRow(row, field) {
     var keep = function (e) { e.preventDefault(); };  // a press leaves the focus (and the system's keyboard) where it is
-    row.addEventListener('pointerdown', keep);
-    row.addEventListener('mousedown', keep);
-    row.addEventListener('click', function (e) {
+    listen(row, 'pointerdown', keep);
+    listen(row, 'mousedown', keep);
+    listen(row, 'click', function (e) {
       var button = e.target.closest('button');
       if (!button || !row.contains(button)) return;
       if (button.hasAttribute('data-keyboard')) {
@@ -379,7 +405,7 @@
 
   function attachPointer(canvas, field) {
     function bit(button) { return button === 0 ? 1 : button === 2 ? 2 : 0; }
-    canvas.addEventListener('pointerdown', function (e) {
+    listen(canvas, 'pointerdown', function (e) {
       if (!e.isPrimary) return;
       host.startAudio();
       // The program takes the keys; a finger on a phone leaves the system's keyboard as it is.
@@ -398,11 +424,11 @@
       host.buttons &= ~b;
       host.mouse(3, e);
     };
-    canvas.addEventListener('pointerup', up);
-    canvas.addEventListener('pointercancel', up);
-    canvas.addEventListener('pointermove', function (e) { if (e.isPrimary && loaded()) host.mouse(2, e); });
-    canvas.addEventListener('pointerleave', function () { if (host.buttons === 0) host.left(); });
-    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    listen(canvas, 'pointerup', up);
+    listen(canvas, 'pointercancel', up);
+    listen(canvas, 'pointermove', function (e) { if (e.isPrimary && loaded()) host.mouse(2, e); });
+    listen(canvas, 'pointerleave', function () { if (host.buttons === 0) host.left(); });
+    listen(canvas, 'contextmenu', function (e) { e.preventDefault(); });
   }
 
   function attach() {
@@ -420,9 +446,9 @@
       var what = e.reason !== undefined ? e.reason : e.error;
       if (what instanceof ExitStatus) e.preventDefault();
     };
-    window.addEventListener('error', ended);
-    window.addEventListener('unhandledrejection', ended);
+    listen(window, 'error', ended);
+    listen(window, 'unhandledrejection', ended);
     if (Module.canvas && Module.typing) attach();
-    else window.addEventListener('DOMContentLoaded', attach);
+    else listen(window, 'DOMContentLoaded', attach);
   }
 })();
