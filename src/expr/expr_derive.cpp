@@ -216,20 +216,21 @@ ExprNode* ExprDerive(const ExprNode* tree, int n) {
   if (ExprDeriveNodeLimit != 0) limit = ExprDeriveNodeLimit;
 #endif
   CeilingScope ceiling(ExprNodesMade() + limit);
+  ExprTree d;
   try {
-    ExprTree d;
     {
       ExprMemo memo;
       ExprTree input = ExprShareTree(tree);
       DeriveCall call{n, memo};
       d = Derive(input.get(), call);
     }
-    return SimplifyFully(std::move(d)).release();
+    d = SimplifyFully(std::move(d));
   } catch (const ExprTooManyNodes&) {
+    derivError = DerivTooComplex;
   } catch (const std::bad_alloc&) {
+    derivError = DerivTooComplex;
   }
-  derivError = DerivTooComplex;
-  return nullptr;
+  return d.release();
 }
 
 std::int16_t ExprTakeDerivError() {

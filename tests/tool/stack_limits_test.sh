@@ -42,8 +42,11 @@ short=$(chain 2001)
 short_printed=$(printed_chain 2001)
 product=x
 while [ ${#product} -lt 4095 ]; do product="$product*x"; done
+# The line editor's longest text, as deep as a text of it goes; a sum, whose
+# derivatives are small (those of a product of 512 factors take more memory
+# than the smallest address spaces below leave).
 line=x
-while [ ${#line} -lt 1023 ]; do line="$line*x"; done
+while [ ${#line} -lt 1023 ]; do line="$line+x"; done
 plot_script="'g' 'y' esc '$line' ret esc '-1' ret esc '1' ret 'e' alt:q"
 
 # run LIMITS COMMAND...: runs the command under the ulimit commands LIMITS;
