@@ -231,6 +231,9 @@ describe('the page behaves like a page', () => {
 
   test('Enter on a button presses that button', async () => {
     const { page } = await openPage(browser, url);
+    assert.equal(await page.isVisible('#pckeys button[data-key="q"]'), false, 'a desktop shows the PC keys on asking');
+    await page.click('#pckeys button[data-keyboard]');
+    assert.equal(await page.isVisible('#typing'), true);
     await page.focus('#pckeys button[data-key="q"]');  // Alt-Q
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.lumaplotEnded !== undefined);

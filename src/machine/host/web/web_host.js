@@ -314,6 +314,7 @@
     var field = Module.typing;
     host.fieldShown = shown;
     field.classList.toggle('shown', shown);
+    document.documentElement.classList.toggle('typing', shown);  // the page shows the PC's keys with it
     field.inputMode = shown ? 'text' : 'none';
     var button = Module.keyRow && Module.keyRow.querySelector('[data-keyboard]');
     if (button) button.setAttribute('aria-pressed', String(shown));
