@@ -44,7 +44,7 @@ packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 case "$what" in
   web) exec bash scripts/web.sh build ;;  # installs what it needs itself
   run) ;;
-  test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev) ;;
+  test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev libginac-dev) ;;
   *) usage ;;
 esac
 
