@@ -16,7 +16,14 @@
 // Offers: ParamValues, ExprNewNode, ExprFreeNode, ExprFree, ExprCopy,
 // ExprEqual, ExprUsesParam, ExprLiveNodes, and the owned-tree builders, the
 // node table and the slot information of expr_owned.h.
-#include <sanitizer/asan_interface.h>  // its poisoning macros do nothing outside sanitizer builds
+// The sanitizer's poisoning macros do nothing outside sanitizer builds; a
+// compiler without the header (mingw-w64's) has no sanitizer to tell.
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include <cmath>
 #include <cstdio>

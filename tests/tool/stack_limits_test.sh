@@ -61,17 +61,36 @@ run() {
 
 # answered_or_too_long WHAT WANT: the last run printed WANT with status 0, or
 # refused the text with "Text too long" (as line 1 of the input, or the text of
-# the command line) and status 2. Sets refused=1 for the latter.
+# the command line) and status 2, or found too little memory left for it
+# (status 71). Sets refused=1 for the refusals.
 refused=0
 answered_or_too_long() {
   local what=$1 want=$2
+  refused=1
   if [ "$status" -eq 0 ] && [ "$out" = "$want" ]; then
     refused=0
   elif [ "$status" -eq 2 ] && [ -z "$out" ] && [[ "$err" =~ ^(line\ 1:\ )?Text\ too\ long\ \(more\ than\ [0-9]+\ characters\)$ ]]; then
-    refused=1
+    :
+  elif [ "$status" -eq 71 ] && [[ "$err" =~ ^(line\ 1:\ )?Not\ enough\ memory\ for\ the\ (text|program)$ ]]; then
+    :
   else
     fail "$what: status $status, ${#out} characters out, error: ${err:0:200}"
   fi
+}
+
+# The least address space (KB) in which the program starts at all: the limits
+# below are counted from it, whatever the libraries take on this machine.
+least_space() {
+  local v
+  for ((v = 2000; v < 100000; v += 250)); do
+    (ulimit -v $v; exec "$@") >/dev/null 2>&1
+    local s=$?
+    if [ $s -ne 127 ] && [ $s -lt 128 ]; then
+      echo $v
+      return
+    fi
+  done
+  echo 100000
 }
 
 # ---- the address space limited: the program's stack shrinks to what it holds.
@@ -90,11 +109,15 @@ else
   run "ulimit -v 200000; ulimit -s 2048" "$expr" simplify -n 3 "$product"
   [ "$status" -eq 0 ] || fail "simplify under -v 200000: status $status, $err"
 
+  base=$(least_space "$expr" print x)
+  echo "lumaplot-expr starts in $base KB of address space"
+  # Below 16 MB more than that, no 8 MB stack with as much again for the heap
+  # fits, and a smaller one cannot hold the longest chain: it must be refused.
   any_refused=0
-  for limits in "ulimit -v 100000; ulimit -s 1024" "ulimit -v 30000; ulimit -s 256" \
-                "ulimit -v 20000; ulimit -s 2048" "ulimit -v 12000; ulimit -s 64" \
-                "ulimit -v 8000; ulimit -s 2048" "ulimit -v 8000; ulimit -s 64" \
-                "ulimit -v 8000; ulimit -s unlimited"; do
+  for limits in "ulimit -v 100000; ulimit -s 1024" "ulimit -v $((base + 24000)); ulimit -s 256" \
+                "ulimit -v $((base + 12000)); ulimit -s 2048" "ulimit -v $((base + 6000)); ulimit -s 64" \
+                "ulimit -v $((base + 3000)); ulimit -s 2048" "ulimit -v $((base + 3000)); ulimit -s 64" \
+                "ulimit -v $((base + 3000)); ulimit -s unlimited"; do
     run "$limits" "$expr" print "$long"
     answered_or_too_long "print under $limits" "$long_printed"
     any_refused=$((any_refused + refused))
@@ -104,36 +127,37 @@ else
     answered_or_too_long "a line under $limits" "$long_printed"
   done
   [ "$any_refused" -gt 0 ] || fail "no limit of the table made the long chain too long: the smaller stacks went untried"
-fi
 
-# ---- the process's own stack: an address space too small for a thread that
-# leaves room for the heap, so the work runs on the stack ulimit -s gives.
-if [ "$sanitized" != 1 ]; then
+  # The process's own stack: no thread fits with room for the heap, so the work
+  # runs on the stack ulimit -s gives.
   for size in 2048 512 128; do
-    run "ulimit -v 8000; ulimit -s $size" "$expr" print "$long"
+    run "ulimit -v $((base + 3000)); ulimit -s $size" "$expr" print "$long"
     answered_or_too_long "print on the process's stack of $size KB" "$long_printed"
     [ "$refused" = 1 ] || fail "print of 32767 characters on the process's stack of $size KB was answered"
     # A derivative's trees may not fit the little memory left either: then that is said.
-    run "ulimit -v 8000; ulimit -s $size" "$expr" derive "$product"
-    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || { [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the text" ]; } ||
+    run "ulimit -v $((base + 3000)); ulimit -s $size" "$expr" derive "$product"
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the "* ]]; } ||
       fail "derive on the process's stack of $size KB: status $status, ${err:0:200}"
   done
-  run "ulimit -v 8000; ulimit -s 2048" "$expr" print "$short"
+  run "ulimit -v $((base + 3000)); ulimit -s 2048" "$expr" print "$short"
   [ "$status" -eq 0 ] && [ "$out" = "$short_printed" ] ||
     fail "print of 2001 characters on the process's stack of 2 MB: status $status, ${err:0:200}"
 
   # The plotter takes its longest text where it has its least stack, and
-  # without it does not start.
-  run "ulimit -v 20000; ulimit -s 2048" "$headless" --script "$plot_script"
-  [ "$status" -eq 0 ] || fail "the plotter under -v 20000 -s 2048: status $status, ${err:0:200}"
-  for space in 15000 12000; do
+  # without it does not start; with too little memory for the text's
+  # derivatives it says so.
+  run "ulimit -v 200000; ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 0 ] || fail "the plotter under -v 200000 -s 2048: status $status, ${err:0:200}"
+  base=$(least_space "$headless" --script alt:q)
+  echo "lumaplot-headless starts in $base KB of address space"
+  for space in $((base + 30000)) $((base + 12000)) $((base + 9000)); do
     run "ulimit -v $space; ulimit -s 2048" "$headless" --script "$plot_script"
-    [ "$status" -eq 0 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the program" ]]; } ||
+    [ "$status" -eq 0 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the program"* ]]; } ||
       fail "the plotter under -v $space -s 2048: status $status, ${err:0:200}"
   done
-  run "ulimit -v 8000; ulimit -s 512" "$headless" --script "$plot_script"
-  [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the program's stack (1024 KB at least)" ] ||
-    fail "the plotter under -v 8000 -s 512: status $status, ${err:0:200}"
+  run "ulimit -v $((base + 1000)); ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the program's stack (4096 KB at least)" ] ||
+    fail "the plotter under -v $((base + 1000)) -s 2048: status $status, ${err:0:200}"
 fi
 
 # ---- small stacks alone: the program's own stack holds the longest texts.

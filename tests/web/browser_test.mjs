@@ -377,6 +377,37 @@ test('the picture keeps the 4:3 shape of the screen in wide and narrow windows',
   await page.close();
 });
 
+test('the bar with its buttons and the state line is in view without scrolling at common sizes', async () => {
+  const sizes = [
+    { width: 1366, height: 768 }, { width: 1280, height: 900 }, { width: 1024, height: 768 },
+    { width: 800, height: 600 }, { width: 844, height: 390, phone: true },
+  ];
+  for (const size of sizes) {
+    const what = `${size.width}x${size.height}`;
+    const options = { viewport: { width: size.width, height: size.height }, isMobile: !!size.phone, hasTouch: !!size.phone };
+    // A refused link, so that the state line has its message.
+    const { page } = await openPage(browser, url + 'index.html#f=sin(', options);
+    const r = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const shown = [...document.querySelectorAll('#bar button, #bar #state')].filter((e) => box(e).width > 0);
+      return { shown: shown.map((e) => ({ name: e.textContent, box: box(e).toJSON() })), canvas: box(document.getElementById('screen')).toJSON(),
+               scrollWidth: document.documentElement.scrollWidth, innerWidth, innerHeight };
+    });
+    const names = r.shown.map((e) => e.name);
+    for (const name of ['Save PNG', 'Copy link', 'Copy formulas']) assert.ok(names.includes(name), `${what}: ${name} shown`);
+    assert.ok(names.some((n) => n.startsWith('The link was not opened')), `${what}: the state line shown`);
+    for (const e of r.shown) {
+      assert.ok(e.box.top >= 0 && e.box.bottom <= r.innerHeight && e.box.left >= 0 && e.box.right <= r.innerWidth,
+                `${what}: "${e.name}" at ${JSON.stringify(e.box)} is out of view`);
+    }
+    assert.ok(r.scrollWidth <= r.innerWidth, `${what}: nothing is wider than the window`);
+    const c = r.canvas;
+    assert.ok(Math.abs(c.width * 3 - c.height * 4) <= 4, `${what}: the picture is ${c.width} by ${c.height}`);
+    assert.ok(c.width >= Math.min(size.width, size.height) / 2, `${what}: the picture is ${c.width} wide`);
+    await page.close();
+  }
+});
+
 test('a page opened as a file, which cannot load the program, says why', async () => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
