@@ -4,6 +4,8 @@
 #   scripts/setup.sh run    build, then start the plotter in a window
 #   scripts/setup.sh test   build, then run every test suite (below)
 #   scripts/setup.sh web    build the web page into build-web/site/ (scripts/web.sh)
+#   scripts/setup.sh windows  build the Windows zip and installer into build-win/
+#                           (scripts/windows.sh)
 #
 # As root, the packages are installed first; on a tree that another user owns,
 # the build and the program then run as that user, so that build/ stays theirs.
@@ -20,7 +22,7 @@ what=${1:-}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 usage() {
-  echo "usage: scripts/setup.sh run|test|web" >&2
+  echo "usage: scripts/setup.sh run|test|web|windows" >&2
   exit 2
 }
 
@@ -29,6 +31,7 @@ usage() {
 # npm may come from elsewhere). A suite that is a set of ctest tests carries
 # its name as their label (set_tests_properties ... LABELS name), so leaving it
 # out leaves those tests out.
+. scripts/packages.sh
 suites=(
   "window=xvfb xdotool xclip"
   "package=dpkg-dev lintian desktop-file-utils appstream"
@@ -36,6 +39,7 @@ suites=(
   "coverage=gcov:gcc"
   "fuzz=clang libclang-rt-dev"
   "browser=emcc:emscripten node:nodejs chromium:chromium npm:npm"
+  "wine=$windows_test_packages"
 )
 
 # What each command needs: the plotter, and for the tests the test and
@@ -43,6 +47,7 @@ suites=(
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 case "$what" in
   web) exec bash scripts/web.sh build ;;  # installs what it needs itself
+  windows) exec bash scripts/windows.sh build ;;  # so does this
   run) ;;
   test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev) ;;
   *) usage ;;
@@ -73,7 +78,7 @@ if [ "$what" = test ]; then
     wanted "$name" || continue
     for item in ${s#*=}; do
       packages+=("$item")
-      needed_by[${item#*:}]=$name
+      needed_by[${item#*:}]+=" $name"  # a package may serve more than one suite
     done
   done
 fi
@@ -89,9 +94,8 @@ missing=()
 for item in "${packages[@]}"; do
   present "$item" || missing+=("${item#*:}")
 done
-. scripts/packages.sh
 if ! install_packages "$here/build/setup-apt.log" ${missing[@]+"${missing[@]}"}; then
-  suites_missing=$(for p in "${missing[@]}"; do [ -n "${needed_by[$p]:-}" ] && echo "${needed_by[$p]}"; done | sort -u | paste -sd, -)
+  suites_missing=$(for p in "${missing[@]}"; do for n in ${needed_by[$p]:-}; do echo "$n"; done; done | sort -u | paste -sd, -)
   if [ -n "$suites_missing" ]; then
     echo "Or leave out the test suites that need them: LUMAPLOT_SKIP=$suites_missing bash scripts/setup.sh test" >&2
   fi
@@ -116,11 +120,14 @@ if [ "$(id -u)" = 0 ]; then
   fi
 fi
 
-# ctest in a build directory, without the tests of the suites left out.
+# ctest in a build directory, without the tests of the suites left out and of
+# the further suites named after the directory.
 run_ctest() {
-  local leave_out=()
-  [ ${#skipped[@]} = 0 ] || leave_out=(-LE "^($(IFS='|'; echo "${skipped[*]}"))\$")
-  (cd "$1" && ctest --output-on-failure --no-tests=error -j"$jobs" ${leave_out[@]+"${leave_out[@]}"})
+  local dir=$1 leave_out=() labels
+  shift
+  labels=(${skipped[@]+"${skipped[@]}"} "$@")
+  [ ${#labels[@]} = 0 ] || leave_out=(-LE "^($(IFS='|'; echo "${labels[*]}"))\$")
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" ${leave_out[@]+"${leave_out[@]}"})
 }
 
 case "$what" in
@@ -145,11 +152,14 @@ case "$what" in
       cmake -S . -B build-cov -DLUMAPLOT_COVERAGE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
       cmake --build build-cov -j"$jobs"
       find build-cov -name '*.gcda' -delete
-      run_ctest build-cov
+      # Not the package's tests: a coverage build is not reproducible (gcov
+      # stamps every object), which they check, and they run no more of src/.
+      run_ctest build-cov package
       bash scripts/coverage.sh build-cov
     fi
     if wanted fuzz; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; fi
     if wanted browser; then bash scripts/web.sh test; fi
+    if wanted wine; then bash scripts/windows.sh test; fi
     if [ ${#skipped[@]} = 0 ]; then
       echo "All tests passed."
     else

@@ -46,7 +46,7 @@ tree() {  # a fresh copy of the scripts, with stand-ins for the suites run as sc
   rm -rf "$tmp/tree" "$tmp/calls"
   mkdir -p "$tmp/tree/scripts"
   cp "$source_dir/scripts/setup.sh" "$source_dir/scripts/packages.sh" "$source_dir/scripts/web.sh" "$tmp/tree/scripts/"
-  for suite in fuzz web coverage; do
+  for suite in fuzz web windows coverage; do
     printf '#!/bin/bash\necho "%s $(/usr/bin/id -u) $*" >>"%s/calls"\nexit ${FAKE_%s_STATUS:-0}\n' "$suite.sh" "$tmp" "${suite^^}" >"$tmp/tree/scripts/$suite.sh"
   done
   [ "${1:-}" = real-web ] && cp "$source_dir/scripts/web.sh" "$tmp/tree/scripts/"
@@ -71,18 +71,21 @@ tree
 run env FAKE_USER=1000 FAKE_MISSING=xvfb bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 1 ] || fail "missing package: status $status"
 expect "missing package" 'missing: xvfb' "$out"
-expect "missing package" 'LUMAPLOT_SKIP=window' "$out"
+expect "missing package" 'LUMAPLOT_SKIP=window,wine' "$out"
 refuse "missing package" 'passed' "$out"
 refuse "missing package" '^cmake' "$(cat "$tmp/calls")"
 
-# Left out on purpose, the same suite needs no package, its tests are left out
-# of ctest in every build (plain, sanitizers, coverage), and the last line names it.
+# Left out on purpose, the same suites (both need the virtual display) need no
+# package, their tests are left out of ctest in every build (plain,
+# sanitizers, coverage), and the last line names them.
 tree
-run env FAKE_USER=1000 FAKE_MISSING=xvfb LUMAPLOT_SKIP=window bash "$tmp/tree/scripts/setup.sh" test
+run env FAKE_USER=1000 FAKE_MISSING=xvfb LUMAPLOT_SKIP=window,wine bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 0 ] || fail "window left out: status $status: $out"
-[ "$(tail -n 1 <<<"$out")" = "The tests passed, but these suites were left out (LUMAPLOT_SKIP): window" ] ||
+[ "$(tail -n 1 <<<"$out")" = "The tests passed, but these suites were left out (LUMAPLOT_SKIP): window wine" ] ||
   fail "window left out: last line: $(tail -n 1 <<<"$out")"
-[ "$(grep -c -- '^ctest .*-LE ^(window)\$' "$tmp/calls")" = 3 ] || fail "window left out: ctest calls: $(grep ctest "$tmp/calls")"
+[ "$(grep -c -- '^ctest .*-LE ^(window|wine)\$' "$tmp/calls")" = 2 ] &&
+  [ "$(grep -c -- '^ctest .*-LE ^(window|wine|package)\$' "$tmp/calls")" = 1 ] ||
+  fail "window left out: ctest calls: $(grep ctest "$tmp/calls")"
 expect "window left out" '^fuzz.sh' "$(cat "$tmp/calls")"
 expect "window left out" '^web.sh .* test' "$(cat "$tmp/calls")"
 
@@ -98,8 +101,17 @@ refuse "four left out" '^(fuzz|web|coverage)\.sh' "$(cat "$tmp/calls")"
 tree
 run env FAKE_USER=1000 bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 0 ] && [ "$(tail -n 1 <<<"$out")" = "All tests passed." ] || fail "all: status $status: $out"
-refuse "all" '^ctest .*-LE' "$(cat "$tmp/calls")"
+# Of every suite's tests only the coverage build leaves one out: the package's.
+[ "$(grep -c '^ctest .*-LE' "$tmp/calls")" = 1 ] && expect "all" '^ctest .*-LE \^\(package\)\$$' "$(cat "$tmp/calls")" ||
+  fail "all: ctest calls: $(grep ctest "$tmp/calls")"
 expect "all" '^coverage.sh .* build-cov$' "$(cat "$tmp/calls")"
+expect "all" '^windows.sh .* test' "$(cat "$tmp/calls")"
+
+# The Windows build's tests under wine are a suite of their own.
+tree
+run env FAKE_USER=1000 LUMAPLOT_SKIP=wine bash "$tmp/tree/scripts/setup.sh" test
+[ "$status" = 0 ] || fail "wine left out: status $status: $out"
+refuse "wine left out" '^windows\.sh' "$(cat "$tmp/calls")"
 
 # A suite that fails fails the command.
 tree
