@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "identity.h"
 #include "machine/host/keys.h"
 #include "machine/host/web/web_host.h"
 #include "shell/lumaplot.h"
@@ -40,7 +41,7 @@ void OpenLink() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  WebHostStart(OpenLink);
+  WebHostStart(LumaplotMachine(), OpenLink);
   ShellSetChangeHook(TellPage);
   return LumaplotMain(argc, argv);
 }

@@ -24,8 +24,8 @@ const char* const Usage =
     "\n"
     "  --script ITEMS      the input, e.g. \"2 2 ret 'e' 'y'\" (items: 'text', ret, esc,\n"
     "                      tab, bs, sp, key:N, ext:N, up, down, left, right, home, end,\n"
-    "                      pgup, pgdn, ins, del, f1..f10, alt:L, mouse:X,Y[,B], wait:MS,\n"
-    "                      close)\n"
+    "                      pgup, pgdn, ins, del, f1..f10, alt:L, mouse:X,Y[,B],\n"
+    "                      touch:X,Y[,B], wait:MS, close)\n"
     "  --script-file FILE  the input script read from FILE\n"
     "                      (a script is at most 131072 bytes, either way)\n"
     "  --png FILE          write the screen at the end as a PNG picture (\"-\": to the\n"
@@ -168,6 +168,7 @@ bool HeadlessReadOptions(int argc, char** argv, HeadlessConfig& config) {
 
 int HeadlessToolMain(int argc, char** argv) {
   HeadlessConfig config;
+  config.machine.messagePrefix = "lumaplot-headless: ";  // the host's lines as the tool's own
   if (HeadlessReadOptions(argc, argv, config)) return 0;
   std::vector<std::string> programArgs = {"lumaplot"};
   for (int i = optind; i < argc; ++i) programArgs.emplace_back(argv[i]);
