@@ -303,6 +303,8 @@ TEST_F(Window, ThePointerFollowsThePositionTheProgramSetsAndMovesOnFromThere) {
   ASSERT_NO_FATAL_FAILURE(BgiOpenMode(VGA, VGAMED));
   Resize(800, 600);  // 1.25 window pixels per screen column, 600 / 350 per row
   SetDriverLimits(1000, 1000);  // the program's range for this adapter
+  SDL_WarpMouseInWindow(SdlWindow(), 10, 10);  // the user's pointer is inside the window
+  ConKeyWaiting();
   struct Case {
     int x, y;          // the driver's position the program sets
     int pixelX, pixelY;  // the screen pixel it stands for
