@@ -30,7 +30,7 @@ usage() {
 # its name as their label (set_tests_properties ... LABELS name), so leaving it
 # out leaves those tests out.
 suites=(
-  "window=xvfb xdotool xclip"
+  "window=xvfb xdotool xclip xauth xfonts-base x11-utils"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
   "fuzz=clang libclang-rt-dev"
