@@ -25,3 +25,11 @@ install_packages() {
     return 1
   fi
 }
+
+# What the Windows build needs (scripts/windows.sh): the cross compiler, zlib
+# for it, the installer's maker, wine (which runs the icon tool in the build),
+# zip, and dpkg-dev to unpack Debian's source packages; its tests under wine
+# also the native programs' build and a virtual display.
+windows_build_packages="cmake make dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev nsis wine wine64 zip unzip"
+windows_test_packages="$windows_build_packages g++ pkg-config libpng-dev xvfb xdotool python3"

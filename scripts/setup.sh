@@ -4,6 +4,8 @@
 #   scripts/setup.sh run    build, then start the plotter in a window
 #   scripts/setup.sh test   build, then run every test suite (below)
 #   scripts/setup.sh web    build the web page into build-web/site/ (scripts/web.sh)
+#   scripts/setup.sh windows  build the Windows zip and installer into build-win/
+#                           (scripts/windows.sh)
 #
 # As root, the packages are installed first; on a tree that another user owns,
 # the build and the program then run as that user, so that build/ stays theirs.
@@ -20,7 +22,7 @@ what=${1:-}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 usage() {
-  echo "usage: scripts/setup.sh run|test|web" >&2
+  echo "usage: scripts/setup.sh run|test|web|windows" >&2
   exit 2
 }
 
@@ -29,12 +31,15 @@ usage() {
 # npm may come from elsewhere). A suite that is a set of ctest tests carries
 # its name as their label (set_tests_properties ... LABELS name), so leaving it
 # out leaves those tests out.
+. scripts/packages.sh
 suites=(
   "window=xvfb xdotool xclip xauth xfonts-base x11-utils"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
+  "coverage=gcov:gcc"
   "fuzz=clang libclang-rt-dev"
   "browser=emcc:emscripten node:nodejs chromium:chromium npm:npm"
+  "wine=$windows_test_packages"
 )
 
 # What each command needs: the plotter, and for the tests the test and
@@ -42,6 +47,7 @@ suites=(
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 case "$what" in
   web) exec bash scripts/web.sh build ;;  # installs what it needs itself
+  windows) exec bash scripts/windows.sh build ;;  # so does this
   run) ;;
   test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev) ;;
   *) usage ;;
@@ -72,7 +78,7 @@ if [ "$what" = test ]; then
     wanted "$name" || continue
     for item in ${s#*=}; do
       packages+=("$item")
-      needed_by[${item#*:}]=$name
+      needed_by[${item#*:}]+=" $name"  # a package may serve more than one suite
     done
   done
 fi
@@ -88,9 +94,8 @@ missing=()
 for item in "${packages[@]}"; do
   present "$item" || missing+=("${item#*:}")
 done
-. scripts/packages.sh
 if ! install_packages "$here/build/setup-apt.log" ${missing[@]+"${missing[@]}"}; then
-  suites_missing=$(for p in "${missing[@]}"; do [ -n "${needed_by[$p]:-}" ] && echo "${needed_by[$p]}"; done | sort -u | paste -sd, -)
+  suites_missing=$(for p in "${missing[@]}"; do for n in ${needed_by[$p]:-}; do echo "$n"; done; done | sort -u | paste -sd, -)
   if [ -n "$suites_missing" ]; then
     echo "Or leave out the test suites that need them: LUMAPLOT_SKIP=$suites_missing bash scripts/setup.sh test" >&2
   fi
@@ -139,8 +144,17 @@ case "$what" in
       cmake --build build-san -j"$jobs"
       run_ctest build-san
     fi
+    if wanted coverage; then
+      # The counts of this run only: stale ones would count lines run before.
+      cmake -S . -B build-cov -DLUMAPLOT_COVERAGE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
+      cmake --build build-cov -j"$jobs"
+      find build-cov -name '*.gcda' -delete
+      run_ctest build-cov
+      bash scripts/coverage.sh build-cov
+    fi
     if wanted fuzz; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; fi
     if wanted browser; then bash scripts/web.sh test; fi
+    if wanted wine; then bash scripts/windows.sh test; fi
     if [ ${#skipped[@]} = 0 ]; then
       echo "All tests passed."
     else

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Lumaplot in a web page.
 #
-#   scripts/web.sh build   build the page with emscripten into build-web/site/
-#   scripts/web.sh serve   build, then serve it on http://127.0.0.1:8000/
+#   scripts/web.sh build          build the page with emscripten into build-web/site/,
+#                                 and the page in one file, build-web/lumaplot.html
+#   scripts/web.sh serve [PORT]   build, then serve it on http://127.0.0.1:PORT/ (8000)
 #   scripts/web.sh test    build, then run the browser tests in headless chromium
 #                          (needs build/lumaplot-headless, which the tests compare with)
 #
@@ -40,6 +41,20 @@ node_path() {
 
 Tools=(emcc:emscripten cmake:cmake make:make node:nodejs)
 
+# The icon's pictures come from the program's own tool (tools/lumaplot-icon),
+# built for this machine on its own, without the window, tests or benchmarks.
+icons() {
+  need g++:g++ pkg-config:pkg-config
+  dpkg-query -W -f='${Status}' libpng-dev 2>/dev/null | grep -q "install ok installed" ||
+    install_packages "$here/build-web/setup-apt.log" libpng-dev
+  cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DLUMAPLOT_WINDOW=OFF -DLUMAPLOT_TESTS=OFF \
+        -DLUMAPLOT_BENCH=OFF >/dev/null
+  cmake --build build-web/native -j"$jobs" --target lumaplot-icon >build-web/native.log 2>&1 ||
+    { tail -n 20 build-web/native.log >&2; return 1; }
+  build-web/native/lumaplot-icon build-web/site/icon-192.png 6
+  build-web/native/lumaplot-icon build-web/site/icon-512.png 16
+}
+
 build() {
   need "${Tools[@]}"
   node_path
@@ -48,8 +63,13 @@ build() {
   cmake --build build-web -j"$jobs"
   rm -rf build-web/site
   mkdir -p build-web/site
-  cp web/index.html build-web/lumaplot.js build-web/lumaplot.wasm build-web/site/
-  echo "The page is in build-web/site/ (serve it with: bash scripts/web.sh serve)"
+  cp web/index.html web/manifest.webmanifest build-web/lumaplot.js build-web/lumaplot.wasm build-web/site/
+  icons
+  # The service worker keeps this build's files: its version is theirs.
+  version=$(cat build-web/site/* | sha256sum | cut -c1-16)
+  sed "s/@VERSION@/$version/" web/sw.js >build-web/site/sw.js
+  echo "The page is in build-web/site/ (serve it with: bash scripts/web.sh serve [PORT]);"
+  echo "the page in one file, which starts from disk, is build-web/lumaplot.html"
 }
 
 case "$what" in
@@ -57,9 +77,18 @@ case "$what" in
     build
     ;;
   serve)
+    port=${2:-8000}
+    case "$port" in
+      ''|*[!0-9]*) echo "scripts/web.sh serve: the port is a number, not '$port'" >&2; exit 2 ;;
+    esac
+    if [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+      echo "scripts/web.sh serve: the port is 1 to 65535, not $port" >&2
+      exit 2
+    fi
     build
-    echo "Lumaplot on http://127.0.0.1:8000/"
-    exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000
+    need python3:python3
+    echo "Lumaplot on http://127.0.0.1:$port/"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
     ;;
   test)
     fail() { echo "Browser tests cannot run: $*" >&2; exit 1; }
@@ -73,7 +102,7 @@ case "$what" in
     (cd tests/web && node --test --test-reporter=spec browser_test.mjs input_test.mjs)
     ;;
   *)
-    echo "usage: scripts/web.sh build|serve|test" >&2
+    echo "usage: scripts/web.sh build | serve [PORT] | test" >&2
     exit 2
     ;;
 esac

@@ -5,7 +5,8 @@
 //
 // Exit status: 0 every text answered, 1 a wrong command line, 2 a text that does
 // not parse, 3 a math library error or FPU fault (the first failure decides);
-// 74 output lost (the reading stops there, and this status holds over the others).
+// 71 not enough memory; 74 output lost (the reading stops there, and this
+// status holds over the others).
 #include <getopt.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ enum ToolStatus {
   ToolUsage = 1,
   ToolParseFailed = 2,
   ToolMathFailed = 3,
+  ToolNoMemory = HostNoMemory,
   ToolOutputLost = DosOutputLost,
 };
 constexpr int ToolGoOn = -1;  // no status yet: the tool goes on
@@ -84,7 +87,8 @@ const char* const HelpText =
     "every text was answered. Output that cannot be written (a full disk, a closed\n"
     "standard output, a pipe whose reader has gone) is told on the standard error\n"
     "stream, ends the reading of standard input and gives status 74, over any other.\n"
-    "Status 71: the machine cannot give even the least stack the engine needs.\n";
+    "Status 71: the machine cannot give the memory the engine needs: its least\n"
+    "stack, or the memory for a text (\"Not enough memory for the text\").\n";
 
 enum ToolCommand { CmdPrint, CmdEval, CmdDerive, CmdSimplify };
 
@@ -122,31 +126,37 @@ void ToolArmTrap() {
   FpSetFaultHandler(ToolFaultHandler);  // a delivery uninstalls it
 }
 
-// The printed form, whole however long.
+// The printed form, whole up to ToolMaxPrinted characters; a longer one (a
+// third derivative of a long product can run to billions) is cut there, and
+// ends in the printer's mark of a cut text.
+constexpr std::size_t ToolMaxPrinted = 1000000;
+
 std::string ToolPrintTree(const ExprNode* tree) {
   std::string text(256, '\0');
   std::size_t length = ExprPrint(tree, text.data(), text.size() + 1);
   if (length > text.size()) {
-    text.assign(length, '\0');
+    text.assign(length < ToolMaxPrinted ? length : ToolMaxPrinted, '\0');
     ExprPrint(tree, text.data(), text.size() + 1);
   }
-  text.resize(length);
+  text.resize(std::strlen(text.c_str()));
   return text;
 }
 
 // Longer texts are refused: the engine's walks recurse once per level of the
 // tree, so a text of a hundred thousand characters would exhaust the stack
-// (simplification, with its larger frames, sooner), and a derivative's raw tree
-// can grow with the square of the text's length before it is found too
-// complex. Both limits are far above the line editor's 1023 characters; the
+// (simplification, with its larger frames, sooner), and a derivative's passes
+// make nodes with the square of the text's length and more before it is found
+// too complex. Both limits are far above the line editor's 1023 characters; the
 // first leaves room to read back long derivatives.
 constexpr std::size_t ToolMaxText = 32768;
 constexpr std::size_t ToolMaxRebuildText = 4096;  // derive, simplify
 // The stack the walks take per character of a text, about twice what a plain
-// build was measured to take (print 74 bytes, derive 96, simplify 80), so that
-// on a smaller stack than HostRunOnStack asks for the limits shrink to what fits.
+// build was measured to take (print 74 bytes, simplify 80; derive 770, on a
+// product of 2048 factors, whose derivatives are deeper than the text), so
+// that on a smaller stack than HostRunOnStack asks for the limits shrink to
+// what fits.
 constexpr std::size_t ToolStackPerChar = 160 * HostFrameScale;
-constexpr std::size_t ToolRebuildStackPerChar = 200 * HostFrameScale;  // derive, simplify
+constexpr std::size_t ToolRebuildStackPerChar = 1600 * HostFrameScale;  // derive, simplify
 constexpr std::size_t ToolLeastStack = (std::size_t{64} << 10) * HostFrameScale;
 
 std::string ToolTooLong(std::size_t maxLength) {
@@ -230,6 +240,9 @@ int ToolAnswer(const ToolOptions& options, const std::string& text, bool inStep)
   } catch (const ToolMathError& e) {
     ToolMessage("Math Error: " + e.message);
     status = ToolMathFailed;
+  } catch (const std::bad_alloc&) {  // the text's trees let go as the throw passed them
+    ToolMessage("Not enough memory for the text");
+    status = ToolNoMemory;
   }
   ToolWarnDivByZero();
   const bool deriveAnswered = options.command == CmdDerive && status == ToolMathFailed;

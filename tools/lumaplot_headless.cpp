@@ -45,7 +45,7 @@ const char* const Usage =
     "program never drew) when the run would have ended with 0. Output that cannot\n"
     "be written to the standard output or the standard error stream (a full disk,\n"
     "a closed handle, a pipe whose reader has gone) ends it with status 74; a\n"
-    "machine that cannot give the plotter the stack it needs (ulimit -s, ulimit -v)\n"
+    "machine that cannot give the plotter the memory it needs (ulimit -s, ulimit -v)\n"
     "with status 71. The program's own exit status is passed on otherwise.\n";
 
 bool ReadNumber(const char* text, int& out) {

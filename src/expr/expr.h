@@ -123,8 +123,10 @@ std::int16_t ExprTakeEvalError();
 // ---- simplifier: one pass; sets *changed when a rewrite fired
 ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 
-// ---- differentiation by parameter n. A derivative whose unsimplified tree
-// would pass DerivNodeLimit nodes fails with DerivTooComplex.
-constexpr std::size_t DerivNodeLimit = 50000;
+// ---- differentiation by parameter n. A derivative fails with DerivTooComplex
+// when forming it would make more than DerivNodeLimit nodes (equal subtrees
+// are one node; the passes of the simplifier make new ones as they go), or
+// take more memory than there is.
+constexpr std::size_t DerivNodeLimit = 4000000;
 ExprNode* ExprDerive(const ExprNode* tree, int n);
 std::int16_t ExprTakeDerivError();

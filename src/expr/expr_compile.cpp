@@ -1,7 +1,9 @@
 // The compiled evaluator (see expr_compile.h): a tree is compiled in the order
 // ExprEval walks it into steps over slots. Each distinct subtree gets one slot
 // and one step, made where the walk first meets it; numbers sit in slots of
-// their own from the start, and steps read parameters from ParamValues.
+// their own from the start, and steps read parameters from ParamValues. A
+// shared node (a derivative's) is compiled once and its slot taken wherever
+// it stands again.
 #include "expr/expr_compile.h"
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "expr/expr_ops.h"
+#include "expr/expr_owned.h"
 #include "machine/fpu/fpmath.h"
 
 namespace {
@@ -70,6 +73,7 @@ static_assert(StepExactPower + ExactCount - 1 == StepExactPowerLast);
 
 // The place of exponent y among them, or -1.
 int ExactIndex(double y) {
+  if (!ExprPowExactTaken) return -1;
   for (int i = 0; i < ExactCount; ++i)
     if (y == ExactHalves[i] * 0.5) return i;
   return -1;
@@ -101,6 +105,7 @@ struct SlotKeyHash {
 struct Compiler {
   ExprProgram* program;
   std::unordered_map<SlotKey, std::uint32_t, SlotKeyHash> slots;
+  std::unordered_map<const ExprNode*, std::uint32_t> sharedSlots;  // of the shared nodes compiled
   std::vector<Operation> operations;
 
   std::uint32_t NewSlot(double initial) {
@@ -127,6 +132,14 @@ struct Compiler {
 
   // The slot that holds the tree's value, its steps made in the walk's order.
   std::uint32_t Tree(const ExprNode* t) {
+    if (!ExprIsShared(t)) return Node(t);
+    if (auto it = sharedSlots.find(t); it != sharedSlots.end()) return it->second;
+    const std::uint32_t slot = Node(t);
+    sharedSlots.emplace(t, slot);
+    return slot;
+  }
+
+  std::uint32_t Node(const ExprNode* t) {
     if (t == nullptr) return Number(0.0);
     const std::int16_t code = t->Code;
     if (ExprIsFunction(code)) {
@@ -457,7 +470,7 @@ void ExprCompile(ExprProgram* program, const ExprNode* const* trees, int count) 
   program->Steps.clear();
   program->Slots.clear();
   program->Results.clear();
-  Compiler c{program, {}, {}};
+  Compiler c{program, {}, {}, {}};
   std::vector<std::uint32_t> results;
   for (int i = 0; i < count; ++i) results.push_back(c.Tree(trees[i]));
   double* slots = program->Slots.data();

@@ -1,14 +1,25 @@
 // Symbolic differentiation: the textbook rule of each operator with the chain
 // rule, then simplification until nothing changes and ten passes more.
-// Five constructs have no rule; a derivative that grows past DerivNodeLimit
-// nodes is refused as too complex.
+// Five constructs have no rule; a derivative that would make more than
+// DerivNodeLimit nodes on its way (what its passes leave behind included), or
+// need more memory than there is, is refused as too complex.
+//
+// The derivative is built of shared nodes (expr_owned.h): an operand that a
+// rule repeats is one node, and each distinct node is differentiated and
+// simplified once, the results kept in its slot for the length of one call.
 //
 // Offers: ExprDerive, ExprTakeDerivError.
 #include <cmath>
+#include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "expr/expr.h"
 #include "expr/expr_owned.h"
+
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+std::size_t ExprDeriveNodeLimit = 0;
+#endif
 
 namespace {
 
@@ -16,110 +27,120 @@ constexpr int ExtraPasses = 10;
 
 std::int16_t derivError = 0;
 
-// Nodes alive when the current derivative began: what it builds is the excess.
-std::size_t deriveBase = 0;
-
-struct DeriveTooLarge {};
+using FailureMemo = std::unordered_map<const ExprNode*, std::int16_t>;
 
 // The construct without a rule met last, walking the operands in the order
 // in which the rules build their derivatives; 0 when every construct has one.
-void FindFailure(const ExprNode* node, std::int16_t& failure) {
-  if (node == nullptr) return;
+std::int16_t Failure(const ExprNode* node, FailureMemo& memo);
+
+std::int16_t FailureOf(const ExprNode* node, FailureMemo& memo) {
   switch (node->Code) {
-    case OpAbs: failure = DerivAbs; return;
-    case OpMin: failure = DerivMin; return;
-    case OpMax: failure = DerivMax; return;
-    case OpMod: failure = DerivMod; return;
+    case OpAbs: return DerivAbs;
+    case OpMin: return DerivMin;
+    case OpMax: return DerivMax;
+    case OpMod: return DerivMod;
     case OpPower:
-      if (node->Right == nullptr || node->Right->Code != OpNumber) {
-        failure = DerivConstExponent;
-        return;
-      }
-      FindFailure(node->Left, failure);
-      return;
+      if (node->Right == nullptr || node->Right->Code != OpNumber) return DerivConstExponent;
+      return Failure(node->Left, memo);
     case OpPlus:
-    case OpMinus:
-      FindFailure(node->Left, failure);
-      FindFailure(node->Right, failure);
-      return;
+    case OpMinus: {
+      const std::int16_t first = Failure(node->Left, memo);
+      const std::int16_t last = Failure(node->Right, memo);
+      return last != 0 ? last : first;
+    }
     case OpMult:
-    case OpDiv:
-      FindFailure(node->Right, failure);
-      FindFailure(node->Left, failure);
-      return;
-    default:
-      FindFailure(node->Right, failure);
-      return;
+    case OpDiv: {
+      const std::int16_t first = Failure(node->Right, memo);
+      const std::int16_t last = Failure(node->Left, memo);
+      return last != 0 ? last : first;
+    }
+    default: return Failure(node->Right, memo);
   }
 }
 
-ExprTree Copy(const ExprNode* tree) { return ExprCopyOwned(tree); }
-ExprTree Number(double value) { return ExprMakeNumber(value); }
-ExprTree Unary(std::int16_t code, ExprTree right) { return ExprMakeUnary(code, std::move(right)); }
-ExprTree Binary(std::int16_t code, ExprTree left, ExprTree right) {
-  return ExprMakeBinary(code, std::move(left), std::move(right));
+std::int16_t Failure(const ExprNode* node, FailureMemo& memo) {
+  if (node == nullptr) return 0;
+  if (!ExprIsShared(node)) return FailureOf(node, memo);
+  if (auto it = memo.find(node); it != memo.end()) return it->second;
+  const std::int16_t failure = FailureOf(node, memo);
+  memo.emplace(node, failure);
+  return failure;
 }
+
+ExprTree Copy(const ExprNode* tree) { return ExprHold(tree); }
+ExprTree Number(double value) { return ExprShareNumber(value); }
+ExprTree Unary(std::int16_t code, ExprTree right) { return ExprShare(code, 0.0, nullptr, std::move(right)); }
+ExprTree Binary(std::int16_t code, ExprTree left, ExprTree right) {
+  return ExprShare(code, 0.0, std::move(left), std::move(right));
+}
+
+// What one call differentiates by, and where it keeps what it found.
+struct DeriveCall {
+  int n;
+  ExprMemo& memo;
+};
+
+ExprTree Derive(const ExprNode* node, DeriveCall& call);
 
 // (1 - sqr(u)) ^ -0.5, the common factor of arccos and arcsin.
 ExprTree InverseRoot(const ExprNode* u) {
   return Binary(OpPower, Binary(OpMinus, Number(1), Unary(OpSqr, Copy(u))), Number(-0.5));
 }
 
-ExprTree ExprDeriveNode(const ExprNode* node, int n);
-
 // outer * u', the outer factor built first.
-ExprTree Chain(ExprTree outer, const ExprNode* u, int n) {
-  ExprTree du = ExprDeriveNode(u, n);
+ExprTree Chain(ExprTree outer, const ExprNode* u, DeriveCall& call) {
+  ExprTree du = Derive(u, call);
   return Binary(OpMult, std::move(outer), std::move(du));
 }
 
-ExprTree Rule(const ExprNode* node, int n) {
+// The raw derivative of the node by its rule, its operands shared.
+ExprTree Rule(const ExprNode* node, DeriveCall& call) {
   const ExprNode* u = node->Right;
   const ExprNode* a = node->Left;
   const ExprNode* b = node->Right;
   switch (node->Code) {
-    case OpArcCos: return Chain(Unary(OpNegate, InverseRoot(u)), u, n);
-    case OpArcSin: return Chain(InverseRoot(u), u, n);
+    case OpArcCos: return Chain(Unary(OpNegate, InverseRoot(u)), u, call);
+    case OpArcSin: return Chain(InverseRoot(u), u, call);
     case OpArcTan:
-      return Chain(Binary(OpPower, Binary(OpPlus, Number(1), Unary(OpSqr, Copy(u))), Number(-1)), u, n);
-    case OpCos: return Chain(Unary(OpNegate, Unary(OpSin, Copy(u))), u, n);
-    case OpExp: return Chain(Unary(OpExp, Copy(u)), u, n);
+      return Chain(Binary(OpPower, Binary(OpPlus, Number(1), Unary(OpSqr, Copy(u))), Number(-1)), u, call);
+    case OpCos: return Chain(Unary(OpNegate, Unary(OpSin, Copy(u))), u, call);
+    case OpExp: return Chain(Unary(OpExp, Copy(u)), u, call);
     case OpLn: {
-      ExprTree du = ExprDeriveNode(u, n);
+      ExprTree du = Derive(u, call);
       return Binary(OpDiv, std::move(du), Copy(u));
     }
     case OpLog: {
-      ExprTree du = ExprDeriveNode(u, n);
+      ExprTree du = Derive(u, call);
       ExprTree quotient = Binary(OpDiv, std::move(du), Copy(u));
       return Binary(OpMult, std::move(quotient), Number(std::log10(std::exp(1.0))));
     }
-    case OpSin: return Chain(Unary(OpCos, Copy(u)), u, n);
+    case OpSin: return Chain(Unary(OpCos, Copy(u)), u, call);
     case OpSqr: {
-      ExprTree du = ExprDeriveNode(u, n);
+      ExprTree du = Derive(u, call);
       ExprTree product = Binary(OpMult, Copy(u), std::move(du));
       return Binary(OpMult, Number(2), std::move(product));
     }
-    case OpSqrt: return Chain(Binary(OpMult, Number(0.5), Binary(OpPower, Copy(u), Number(-0.5))), u, n);
+    case OpSqrt: return Chain(Binary(OpMult, Number(0.5), Binary(OpPower, Copy(u), Number(-0.5))), u, call);
     case OpTan: {
-      ExprTree du = ExprDeriveNode(u, n);
+      ExprTree du = Derive(u, call);
       return Binary(OpDiv, std::move(du), Unary(OpSqr, Unary(OpCos, Copy(u))));
     }
     case OpPlus:
     case OpMinus: {
-      ExprTree da = ExprDeriveNode(a, n);
-      ExprTree db = ExprDeriveNode(b, n);
+      ExprTree da = Derive(a, call);
+      ExprTree db = Derive(b, call);
       return Binary(node->Code, std::move(da), std::move(db));
     }
     case OpMult: {
-      ExprTree db = ExprDeriveNode(b, n);
-      ExprTree da = ExprDeriveNode(a, n);
+      ExprTree db = Derive(b, call);
+      ExprTree da = Derive(a, call);
       ExprTree first = Binary(OpMult, Copy(a), std::move(db));
       ExprTree second = Binary(OpMult, std::move(da), Copy(b));
       return Binary(OpPlus, std::move(first), std::move(second));
     }
     case OpDiv: {
-      ExprTree db = ExprDeriveNode(b, n);
-      ExprTree da = ExprDeriveNode(a, n);
+      ExprTree db = Derive(b, call);
+      ExprTree da = Derive(a, call);
       ExprTree first = Binary(OpMult, std::move(da), Copy(b));
       ExprTree second = Binary(OpMult, Copy(a), std::move(db));
       ExprTree numerator = Binary(OpMinus, std::move(first), std::move(second));
@@ -127,60 +148,87 @@ ExprTree Rule(const ExprNode* node, int n) {
     }
     case OpPower: {
       const double c = b->Value;
-      return Chain(Binary(OpMult, Number(c), Binary(OpPower, Copy(a), Number(c - 1))), a, n);
+      return Chain(Binary(OpMult, Number(c), Binary(OpPower, Copy(a), Number(c - 1))), a, call);
     }
-    case OpNegate: return Unary(OpNegate, ExprDeriveNode(u, n));
-    case OpParameter: return Number(node->Value == n ? 1 : 0);
+    case OpNegate: return Unary(OpNegate, Derive(u, call));
+    case OpParameter: return Number(node->Value == call.n ? 1 : 0);
     default: return Number(0);  // OpNumber
   }
 }
 
-// The raw derivative of a tree in which every construct has a rule.
-ExprTree ExprDeriveNode(const ExprNode* node, int n) {
+// The raw derivative of a shared tree in which every construct has a rule,
+// once per distinct node.
+ExprTree Derive(const ExprNode* node, DeriveCall& call) {
   if (node == nullptr) return nullptr;
-  ExprTree d = Rule(node, n);
-  if (ExprLiveNodes() > deriveBase + DerivNodeLimit) throw DeriveTooLarge{};
+  if (const ExprNode* known = ExprSlotOf(node).Derived) return ExprHold(known);
+  ExprTree d = Rule(node, call);
+  call.memo.Store(const_cast<ExprNode*>(node), &ExprSlot::Derived, ExprHold(d.get()));
   return d;
 }
 
-// One pass over the tree, in place; returns whether a later pass can still
-// change it.
-bool SimplifyPass(ExprTree& tree, bool& changed) {
-  bool moved = false;
-  ExprSimplifyPass(tree, changed, moved);
-  return changed || moved;
+// The node ceiling for the length of one derivative.
+struct CeilingScope {
+  std::size_t saved = ExprNodeCeiling;
+  explicit CeilingScope(std::size_t ceiling) { ExprNodeCeiling = ceiling; }
+  CeilingScope(const CeilingScope&) = delete;
+  CeilingScope& operator=(const CeilingScope&) = delete;
+  ~CeilingScope() { ExprNodeCeiling = saved; }
+};
+
+// Simplified until nothing changes, then ten passes more, as long as a pass
+// still makes a difference: the tree a pass gives back unchanged is one that
+// every further pass gives back too.
+// Each pass has a memo of its own, so that what a pass leaves behind goes.
+// Returns whether the pass gave the tree back as it was.
+bool Pass(ExprTree& d, bool& changed) {
+  ExprMemo memo;
+  ExprTree next = ExprSimplifyShared(d.get(), memo, changed);
+  const bool still = next == d;
+  d = std::move(next);
+  return still;
+}
+
+ExprTree SimplifyFully(ExprTree d) {
+  bool changed = true;
+  bool still = false;
+  while (changed && !still) {
+    changed = false;
+    still = Pass(d, changed);
+  }
+  for (int pass = 0; pass < ExtraPasses && !still; ++pass) {
+    bool ignored = false;
+    still = Pass(d, ignored);
+  }
+  return d;
 }
 
 }  // namespace
 
 ExprNode* ExprDerive(const ExprNode* tree, int n) {
   if (tree == nullptr) return nullptr;
-  std::int16_t failure = 0;
-  FindFailure(tree, failure);
-  if (failure != 0) {
+  FailureMemo failures;
+  if (const std::int16_t failure = Failure(tree, failures); failure != 0) {
     derivError = failure;
     return nullptr;
   }
+  std::size_t limit = DerivNodeLimit;
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+  if (ExprDeriveNodeLimit != 0) limit = ExprDeriveNodeLimit;
+#endif
+  CeilingScope ceiling(ExprNodesMade() + limit);
   ExprTree d;
-  deriveBase = ExprLiveNodes();
   try {
-    d = ExprDeriveNode(tree, n);
-  } catch (const DeriveTooLarge&) {
+    {
+      ExprMemo memo;
+      ExprTree input = ExprShareTree(tree);
+      DeriveCall call{n, memo};
+      d = Derive(input.get(), call);
+    }
+    d = SimplifyFully(std::move(d));
+  } catch (const ExprTooManyNodes&) {
     derivError = DerivTooComplex;
-    return nullptr;
-  }
-  // Until nothing changes, then ten passes more, as long as a pass can still
-  // make a difference: one that neither rewrote nor reordered reached a tree
-  // that every further pass only copies.
-  bool changed = true;
-  bool moving = true;
-  while (changed) {
-    changed = false;
-    moving = SimplifyPass(d, changed);
-  }
-  for (int pass = 0; pass < ExtraPasses && moving; ++pass) {
-    changed = false;
-    moving = SimplifyPass(d, changed);
+  } catch (const std::bad_alloc&) {
+    derivError = DerivTooComplex;
   }
   return d.release();
 }

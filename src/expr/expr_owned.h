@@ -1,18 +1,37 @@
-// Trees inside the engine: builders of owned trees (ExprTree, expr.h) and
-// what the engine keeps beside each node.
+// Trees inside the engine: builders of owned trees (ExprTree, expr.h), the
+// table of shared nodes, and what the engine keeps beside each node.
 //
-// Every node lives in a slot of the engine's node pool (expr_tree.cpp), beside
-// what the engine keeps about its subtree.
+// A node is plain or shared. A plain node (the parser's, the builders', a
+// copy's) has one owner, a link or a holder, who may change it. A shared node
+// is one of the node table (expr_tree.cpp): equal subtrees are one node there,
+// made once (by ExprShare) and never changed; every link and every holder
+// counts as a reference, and ExprFree drops one. All operands of a shared
+// node are shared. The differentiator and the simplifier build only shared
+// nodes and work once per distinct node; their results are shared trees.
 //
-// Offers: ExprMakeLeaf, ExprMakeNumber, ExprMakeUnary,
-// ExprMakeBinary, ExprCopyOwned, ExprNodeCount, ExprSlot, ExprSlotOf,
-// ExprUpdateSlot, ExprMarkSlots, ExprSimplifyPass.
+// Offers: ExprMakeLeaf, ExprMakeNumber, ExprMakeUnary, ExprMakeBinary,
+// ExprCopyOwned, ExprNodeCount, ExprDistinctNodes, ExprSlot, ExprSlotOf,
+// ExprIsShared, ExprHold, ExprShare, ExprShareTree, ExprShareNumber,
+// ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
+// ExprCheck, ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
+// ExprFailNodeAllocation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "expr/expr.h"
+
+// An invariant the engine relies on, checked where LUMAPLOT_EXPR_CHECKS is
+// defined (the test and sanitizer builds): a broken one ends the process with
+// its text.
+[[noreturn]] void ExprCheckFailed(const char* what, const char* file, int line);
+#ifdef LUMAPLOT_EXPR_CHECKS
+#define ExprCheck(condition) ((condition) ? static_cast<void>(0) : ExprCheckFailed(#condition, __FILE__, __LINE__))
+#else
+#define ExprCheck(condition) static_cast<void>(0)
+#endif
 
 ExprTree ExprMakeLeaf(std::int16_t code, double value);
 ExprTree ExprMakeNumber(double value);
@@ -20,52 +39,97 @@ ExprTree ExprMakeNumber(double value);
 ExprTree ExprMakeUnary(std::int16_t code, ExprTree right);
 // left op right.
 ExprTree ExprMakeBinary(std::int16_t code, ExprTree left, ExprTree right);
+// A copy: plain nodes copied, shared ones held once more.
 ExprTree ExprCopyOwned(const ExprNode* tree);
 
-// The number of nodes of a tree.
+// The number of nodes of a tree as a tree (a shared node counted wherever it
+// stands), at most SIZE_MAX; and the number of distinct nodes.
 std::size_t ExprNodeCount(const ExprNode* tree);
+std::size_t ExprDistinctNodes(const ExprNode* tree);
 
-// A node and what the engine keeps about its subtree: whether it holds a
-// parameter, the number of nodes that ExprEqual compares in it (trees it finds
-// equal have the same), and whether the last in-place simplifier pass over it
-// found nothing to do. The builders above and ExprCopyOwned fill in UsesParam
-// and Size from the operands they are given; a tree linked by hand (the
-// parser's) gets them from ExprMarkSlots. Settled is false for every node
-// built, and only ExprSimplifyPass sets it.
+// A node and what the engine keeps about it. UsesParam and Size are those of
+// its subtree: whether it holds a parameter, the number of nodes that ExprEqual
+// compares in it (trees it finds equal have the same; at most UINT32_MAX).
+// UsesParam is Params != 0.
+// The builders and the node table fill them in from the operands; a tree
+// linked by hand (the parser's) gets them from ExprMarkSlots. The rest is the
+// node table's: a shared node's hash, its canonical form (commutative operands
+// in a fixed order: equal trees have the same one) and whether ExprEqual finds
+// it equal to nothing (it holds a NaN, or a code without an operator), and,
+// while a derivative is formed, its derivative and simplified form.
 struct ExprSlot {
   ExprNode Node;  // first, so that a node's address is its slot's
-  bool UsesParam;
-  bool Settled;
+  std::uint32_t Refs;
   std::uint32_t Size;
+  std::uint32_t Params;  // the letters it holds: bit n for letter n, bit 26 for any other parameter number
+  bool Shared;
+  bool Incomparable;
+  std::uint8_t Marks;  // ExprMarkChanged: a rewrite fired in forming Simplified; ExprMarkSettled: a pass gives the node back
+  std::uint64_t Hash;
+  ExprNode* Canon;       // held, unless the node is its own
+  ExprNode* Derived;     // held while a derivative is formed
+  ExprNode* Simplified;  // held while a derivative or a simplifier pass is formed
 };
+
+constexpr std::uint8_t ExprMarkChanged = 1, ExprMarkSettled = 2;
 
 // The slot of a node made by ExprNewNode, as every node is.
 inline ExprSlot& ExprSlotOf(ExprNode* node) { return *reinterpret_cast<ExprSlot*>(node); }
 inline const ExprSlot& ExprSlotOf(const ExprNode* node) { return *reinterpret_cast<const ExprSlot*>(node); }
 
+inline bool ExprIsShared(const ExprNode* node) { return node != nullptr && ExprSlotOf(node).Shared; }
+inline bool ExprHoldsParam(const ExprNode* node) { return ExprSlotOf(node).Params != 0; }
+
+// One more reference to a shared node (null stays null).
+ExprTree ExprHold(const ExprNode* node);
+
+// The shared node code(left, right) with the value (kept for numbers and
+// parameters only), taking over the references given: the one made before, or
+// a new one. A function keeps no Left.
+ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree right);
+inline ExprTree ExprShareNumber(double value) { return ExprShare(OpNumber, value, nullptr, nullptr); }
+// The shared tree equal to tree, node for node: shared nodes held, plain ones
+// found or made in the table.
+ExprTree ExprShareTree(const ExprNode* tree);
+
 // UsesParam and Size of a node from its code and its operands' slots. A leaf
 // counts itself alone, a function or negation its operand, as ExprEqual does.
-inline void ExprUpdateSlot(ExprNode* node) {
-  const ExprSlot* right = node->Right != nullptr ? &ExprSlotOf(node->Right) : nullptr;
-  const ExprSlot* left = node->Left != nullptr ? &ExprSlotOf(node->Left) : nullptr;
-  ExprSlot& slot = ExprSlotOf(node);
-  slot.UsesParam = node->Code == OpParameter || (right != nullptr && right->UsesParam) || (left != nullptr && left->UsesParam);
-  if (node->Code == OpNumber || node->Code == OpParameter) {
-    slot.Size = 1;
-  } else {
-    const bool unary = ExprIsFunction(node->Code) || node->Code == OpNegate;
-    slot.Size = 1 + (right != nullptr ? right->Size : 0) + (left != nullptr && !unary ? left->Size : 0);
-  }
-}
+void ExprUpdateSlot(ExprNode* node);
 
-// UsesParam and Size of every node of a tree, whatever they held before.
+// UsesParam and Size of every plain node of a tree, whatever they held before.
 void ExprMarkSlots(ExprNode* tree);
 
-// One simplifier pass that rewrites the tree in place: the tree ExprSimplify
-// would build, without a copy. The tree's slots must be current (a tree made
-// by the engine's builders, or one given to ExprMarkSlots), and it must not
-// have been changed by hand since an earlier pass. Sets changed when a
-// rewrite fired, and moved to whether a reordering moved a link; a pass that
-// does neither leaves the tree as it was, so every further pass would too.
-// When a fold throws, the tree is released.
-void ExprSimplifyPass(ExprTree& tree, bool& changed, bool& moved);
+// The canonical form of a shared node (see ExprSlot), made when first asked for.
+const ExprNode* ExprCanonical(const ExprNode* node);
+
+// The memo of one derivative or simplifier pass: the shared nodes whose
+// Derived or Simplified it set, each held until the memo is dropped, which
+// releases those and clears them.
+struct ExprMemo {
+  std::vector<ExprNode*> Nodes;
+  ExprMemo() = default;
+  ExprMemo(const ExprMemo&) = delete;
+  ExprMemo& operator=(const ExprMemo&) = delete;
+  ~ExprMemo();
+  // Stores result into node's field (Derived or Simplified, empty before).
+  void Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result);
+};
+
+// One simplifier pass over a shared tree: the tree ExprSimplify would give.
+// Raises changed when a rewrite fired.
+ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed);
+
+// The number of node allocations since the start of the process; the next
+// allocation when it reaches ExprNodeCeiling (0: never) fails with
+// ExprTooManyNodes instead, for the differentiator's bound.
+std::size_t ExprNodesMade();
+struct ExprTooManyNodes {};
+extern std::size_t ExprNodeCeiling;
+
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+// For tests: the n-th node allocation from now fails with std::bad_alloc, as
+// when memory ends (0: none fails).
+void ExprFailNodeAllocation(std::size_t n);
+// For tests: the nodes a derivative may make in place of DerivNodeLimit (0: DerivNodeLimit).
+extern std::size_t ExprDeriveNodeLimit;
+#endif

@@ -1,12 +1,19 @@
 // The printer: a tree as canonical text in the parser's syntax, with
 // parentheses by precedence and every sum and difference enclosed.
 //
+// A shared tree can stand for a text far longer than its nodes: once the
+// buffer is full, the rest is only counted, each shared node at each level
+// once.
+//
 // Offers: ExprPrint.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "expr/expr.h"
+#include "expr/expr_owned.h"
 
 namespace {
 
@@ -17,12 +24,22 @@ constexpr std::size_t CutMarkLength = sizeof CutMark - 1;
 struct PrintOut {
   char* buffer;
   std::size_t capacity;
-  std::size_t length;  // of the whole text, written or not
+  std::size_t length;  // of the whole text, written or not (at most SIZE_MAX)
+  // Once the buffer is full: the length of each shared node's text by the level it stands at.
+  std::unordered_map<const ExprNode*, std::size_t> counted[3];
 };
 
+bool Full(const PrintOut& out) { return out.length + 1 >= out.capacity; }
+
+void Count(PrintOut& out, std::size_t n) { out.length = n > SIZE_MAX - out.length ? SIZE_MAX : out.length + n; }
+
 void Put(PrintOut& out, const char* text) {
-  for (; *text != 0; ++text, ++out.length)
-    if (out.length + 1 < out.capacity) out.buffer[out.length] = *text;
+  const std::size_t n = std::strlen(text);
+  if (!Full(out)) {
+    const std::size_t room = out.capacity - 1 - out.length;
+    std::memcpy(out.buffer + out.length, text, n < room ? n : room);
+  }
+  Count(out, n);
 }
 
 const char* FunctionName(std::int16_t code) {
@@ -109,8 +126,25 @@ bool ShortNumberText(double value, char (&text)[40]) {
   return false;
 }
 
+void PrintText(PrintOut& out, const ExprNode* node, int level);
+
 void PrintNode(PrintOut& out, const ExprNode* node, int level) {
   if (node == nullptr) return;
+  if (!Full(out) || !ExprIsShared(node)) {
+    PrintText(out, node, level);
+    return;
+  }
+  auto& counted = out.counted[level];
+  if (auto it = counted.find(node); it != counted.end()) {
+    Count(out, it->second);
+    return;
+  }
+  const std::size_t before = out.length;
+  PrintText(out, node, level);
+  counted.emplace(node, out.length - before);  // a saturated length stays saturated
+}
+
+void PrintText(PrintOut& out, const ExprNode* node, int level) {
   if (const char* name = FunctionName(node->Code)) {
     Put(out, name);
     PrintNode(out, node->Right, 0);
@@ -172,7 +206,7 @@ void PrintNode(PrintOut& out, const ExprNode* node, int level) {
 
 std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity) {
   if (buffer == nullptr) capacity = 0;
-  PrintOut out{buffer, capacity, 0};
+  PrintOut out{buffer, capacity, 0, {}};
   PrintNode(out, tree, 0);
   if (capacity == 0) return out.length;
   if (out.length < capacity) {

@@ -2,95 +2,41 @@
 // neutral and absorbing elements, merges equal operands, moves negations, and
 // reorders sums and products so that constants meet in later passes.
 //
-// One pass serves two kinds of input. ExprSimplify reads the caller's tree
-// (reordering it in place) and builds its result of new nodes. The
-// differentiator's passes own their input, which they would release anyway, so
-// they rewrite it in place: a node that no rewrite removes is kept with its
-// simplified operands, and only what a rewrite removes is released. Both visit
-// the same nodes in the same order and give the same tree.
+// The result is a shared tree (expr_owned.h). What a pass makes of a subtree
+// depends on that subtree alone, so a shared node is simplified once in a
+// pass: its result, and whether a rewrite fired in it, stay in its slot for
+// the memo's life. A shared node that a pass gives back as it is, with no
+// rewrite, is marked settled for good, and every later pass (the
+// differentiator's mostly meet what earlier ones left) takes it as it is
+// without a visit. A plain tree, the caller's, is
+// walked as it stands, and its sums and products are reordered in place, as
+// the pass has always done to its input; a shared node is never changed, and
+// its reordering is a new shared node.
 //
-// Each step writes its result through a link: the link that holds the node
-// (in place), or a link of the result under construction (copy). Every node is
-// linked into a tree held by the pass's root at every moment, so a math error
-// thrown from a fold releases everything through that root alone.
+// Folding evaluates at the node where the walk meets a constant subtree,
+// first to last in the walk's order, so EvalDivByZero, the math error hook and
+// the FPU faults come as from a walk of the whole tree: a subtree met again is
+// one whose folds have all been made without a throw.
 //
-// What a pass does to a subtree depends on that subtree alone. So a subtree in
-// which an in-place pass found nothing to do (no fold, rewrite or reordering)
-// is marked settled, and later passes leave it as it is without a visit, until
-// a reordering above it gives one of its nodes new operands. The differentiator's
-// later passes mostly only move a few links, and visit little else.
-//
-// Offers: ExprSimplify, ExprSimplifyPass.
+// Offers: ExprSimplify, ExprSimplifyShared.
 #include <utility>
 
 #include "expr/expr.h"
+#include "expr/expr_compile.h"
 #include "expr/expr_owned.h"
 
 namespace {
+
+// A constant subtree of more nodes than this (counted as a tree) is folded by
+// the compiled program, which computes each of its distinct subtrees once, to
+// the walk's bits.
+constexpr std::uint32_t FoldWalkLimit = 4096;
 
 bool IsNumber(const ExprNode* node, double value) {
   return node != nullptr && node->Code == OpNumber && node->Value == value;
 }
 
 bool IsNegation(const ExprNode* node) { return node != nullptr && node->Code == OpNegate; }
-
-// ExprEqual, with operands of different codes or sizes (most) told apart here.
-bool Equal(const ExprNode* a, const ExprNode* b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  return a->Code == b->Code && ExprSlotOf(a).Size == ExprSlotOf(b).Size && ExprEqual(a, b);
-}
-
-// a op (p op q) becomes q op (a op p); then (p op q) op c becomes (q op c) op p.
-// Only links move: the nodes stay those of the caller's tree, and the slots of
-// the inner nodes that took new operands are brought up to date.
-// Returns whether a link moved.
-bool Reorder(ExprNode* node) {
-  bool moved = false;
-  ExprNode* b = node->Right;
-  if (b != nullptr && b->Code == node->Code) {
-    ExprNode* a = node->Left;
-    ExprNode* p = b->Left;
-    ExprNode* q = b->Right;
-    node->Left = q;
-    b->Left = a;
-    b->Right = p;
-    ExprUpdateSlot(b);
-    ExprSlotOf(b).Settled = false;
-    moved = true;
-  }
-  ExprNode* a = node->Left;
-  if (a != nullptr && a->Code == node->Code) {
-    ExprNode* p = a->Left;
-    ExprNode* q = a->Right;
-    ExprNode* c = node->Right;
-    node->Right = p;
-    a->Left = q;
-    a->Right = c;
-    ExprUpdateSlot(a);
-    ExprSlotOf(a).Settled = false;
-    moved = true;
-  }
-  return moved;
-}
-
-// What one pass did besides building its result: whether a rewrite fired (the
-// caller's changed flag), whether a reordering moved a link, and a count of
-// both, folds included, by which a visit sees whether anything happened in it.
-struct PassMarks {
-  bool& changed;
-  bool moved;
-  unsigned long events;
-};
-
-// The link at the top of a pass, released if the pass is abandoned.
-struct PassRoot {
-  ExprNode* Link = nullptr;
-  PassRoot() = default;
-  PassRoot(const PassRoot&) = delete;
-  PassRoot& operator=(const PassRoot&) = delete;
-  ~PassRoot() { ExprFree(Link); }
-  ExprNode* Release() { return std::exchange(Link, nullptr); }
-};
 
 bool IsLeaf(const ExprNode* node) {
   return (node->Code == OpNumber || node->Code == OpParameter) && node->Right == nullptr && node->Left == nullptr;
@@ -101,191 +47,169 @@ bool HasRewrites(std::int16_t code) {
   return (code >= OpPlus && code <= OpDiv) || code == OpPower || code == OpNegate;
 }
 
-ExprNode* NewLeaf(std::int16_t code, double value) { return ExprMakeLeaf(code, value).release(); }
+// ExprEqual, with operands of different codes or sizes (most) told apart here.
+bool Equal(const ExprNode* a, const ExprNode* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->Code == b->Code && ExprSlotOf(a).Size == ExprSlotOf(b).Size && ExprEqual(a, b);
+}
 
-// S(node), written to out. InPlace: out is the link that holds node, and the
-// result takes its place. Otherwise out is an empty link of the result, and
-// node's tree is only read (and reordered).
-template <bool InPlace>
-void Simplify(ExprNode* node, ExprNode*& out, PassMarks& marks);
+double Fold(const ExprNode* node) {
+  if (!ExprIsShared(node) || ExprSlotOf(node).Size <= FoldWalkLimit) return ExprEval(node);
+  ExprProgram program;
+  ExprCompile(&program, &node, 1);
+  return ExprRun(program, nullptr);
+}
 
-// S of an operand: in place, a leaf (half of every tree) and a settled
-// subtree stay as they are.
-template <bool InPlace>
-void Operand(ExprNode* node, ExprNode*& out, PassMarks& marks) {
-  if constexpr (InPlace) {
-    if (node == nullptr || IsLeaf(node) || ExprSlotOf(node).Settled) return;
+ExprTree Number(double value) { return ExprShareNumber(value); }
+ExprTree Over(std::int16_t code, ExprTree left, ExprTree right) {
+  return ExprShare(code, 0.0, std::move(left), std::move(right));
+}
+
+// a op (p op q) becomes q op (a op p); then (p op q) op c becomes (q op c) op p.
+// In a plain tree only links move, and the slots of the inner nodes that took
+// new operands are brought up to date; where a node to change is shared, the
+// reordered node is a new shared one, held by kept. Returns the node to go on with.
+ExprNode* Reorder(ExprNode* node, ExprTree& kept) {
+  const std::int16_t code = node->Code;
+  if (ExprNode* b = node->Right; b != nullptr && b->Code == code) {
+    ExprNode* a = node->Left;
+    ExprNode* p = b->Left;
+    ExprNode* q = b->Right;
+    if (!ExprIsShared(node) && !ExprIsShared(b)) {
+      node->Left = q;
+      b->Left = a;
+      b->Right = p;
+      ExprUpdateSlot(b);
+    } else {
+      ExprTree inner = Over(code, ExprShareTree(a), ExprShareTree(p));
+      kept = Over(code, ExprShareTree(q), std::move(inner));
+      node = kept.get();
+    }
   }
-  Simplify<InPlace>(node, out, marks);
-}
-
-// The results of the rewrites. Each returns true, for "a rewrite fired".
-
-// A number.
-template <bool InPlace>
-bool ResultNumber(ExprNode* node, ExprNode*& out, double value) {
-  ExprNode* number = NewLeaf(OpNumber, value);
-  if constexpr (InPlace) ExprFree(node);
-  out = number;
-  return true;
-}
-
-// S of the operand at link, a link inside node's tree.
-template <bool InPlace>
-bool ResultOperand(ExprNode* node, ExprNode*& link, ExprNode*& out, PassMarks& marks) {
-  if constexpr (InPlace) {
-    ExprNode* operand = std::exchange(link, nullptr);
-    ExprFree(node);
-    out = operand;
-    Operand<true>(operand, out, marks);
-  } else {
-    Simplify<false>(link, out, marks);
+  if (ExprNode* a = node->Left; a != nullptr && a->Code == code) {
+    ExprNode* p = a->Left;
+    ExprNode* q = a->Right;
+    ExprNode* c = node->Right;
+    if (!ExprIsShared(node) && !ExprIsShared(a)) {
+      node->Right = p;
+      a->Left = q;
+      a->Right = c;
+      ExprUpdateSlot(a);
+    } else {
+      ExprTree inner = Over(code, ExprShareTree(q), ExprShareTree(c));
+      kept = Over(code, std::move(inner), ExprShareTree(p));
+      node = kept.get();
+    }
   }
-  return true;
+  return node;
 }
 
-// A new node of the code over S of the operand at link, held in its Right
-// (a function or negation) or, with times two, in its Left beside the number 2.
-template <bool InPlace>
-bool ResultOver(ExprNode* node, std::int16_t code, ExprNode*& link, ExprNode*& out, PassMarks& marks,
-                bool timesTwo = false) {
-  ExprNode* over = NewLeaf(code, 0.0);
-  ExprNode*& side = timesTwo ? over->Left : over->Right;
-  if constexpr (InPlace) {
-    side = std::exchange(link, nullptr);
-    ExprFree(node);
-    out = over;
-    Operand<true>(side, side, marks);
-  } else {
-    out = over;
-    Simplify<false>(link, side, marks);
-  }
-  if (timesTwo) over->Right = NewLeaf(OpNumber, 2);
-  ExprUpdateSlot(over);
-  return true;
+// S(node) in a pass that raises changed when a rewrite fires.
+ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed);
+
+// S of the new tree S(first) code S(second), simplified in this order.
+ExprTree Rebuilt(std::int16_t code, ExprNode* first, ExprNode* second, ExprMemo& memo, bool& changed) {
+  ExprTree left = Simplify(first, memo, changed);
+  ExprTree right = Simplify(second, memo, changed);
+  ExprTree built = Over(code, std::move(left), std::move(right));
+  return Simplify(built.get(), memo, changed);
 }
 
-// S of the new tree S(first) code S(second), first and second links inside
-// node's tree, simplified in this order.
-template <bool InPlace>
-bool ResultRebuilt(ExprNode* node, std::int16_t code, ExprNode*& first, ExprNode*& second, ExprNode*& out,
-                   PassMarks& marks) {
-  ExprTree built(NewLeaf(code, 0.0));
-  if constexpr (InPlace) {
-    Operand<true>(first, first, marks);
-    Operand<true>(second, second, marks);
-    built->Left = std::exchange(first, nullptr);
-    built->Right = std::exchange(second, nullptr);
-    ExprFree(node);
-  } else {
-    Simplify<false>(first, built->Left, marks);
-    Simplify<false>(second, built->Right, marks);
-  }
-  ExprUpdateSlot(built.get());
-  out = built.release();
-  // The built tree belongs to the pass: it is simplified in place.
-  Simplify<true>(out, out, marks);
-  return true;
-}
-
-// The rewrite that fires for the node, written to out; false when none does.
-template <bool InPlace>
-bool Rewrite(ExprNode* node, ExprNode*& out, PassMarks& marks) {
+// The rewrite that fires for the node, into out; false when none does.
+bool Rewrite(ExprNode* node, ExprMemo& memo, bool& changed, ExprTree& out) {
   ExprNode* a = node->Left;
   ExprNode* b = node->Right;
+  auto s = [&](ExprNode* operand) { return Simplify(operand, memo, changed); };
   switch (node->Code) {
     case OpPlus:
-      if (IsNumber(b, 0)) return ResultOperand<InPlace>(node, node->Left, out, marks);
-      if (IsNumber(a, 0)) return ResultOperand<InPlace>(node, node->Right, out, marks);
-      if (Equal(a, b)) return ResultOver<InPlace>(node, OpMult, node->Right, out, marks, true);
-      if (IsNegation(b)) return ResultRebuilt<InPlace>(node, OpMinus, node->Left, b->Right, out, marks);
-      if (IsNegation(a)) return ResultRebuilt<InPlace>(node, OpMinus, node->Right, a->Right, out, marks);
+      if (IsNumber(b, 0)) return out = s(a), true;
+      if (IsNumber(a, 0)) return out = s(b), true;
+      if (Equal(a, b)) return out = Over(OpMult, s(b), Number(2)), true;
+      if (IsNegation(b)) return out = Rebuilt(OpMinus, a, b->Right, memo, changed), true;
+      if (IsNegation(a)) return out = Rebuilt(OpMinus, b, a->Right, memo, changed), true;
       return false;
     case OpMinus:
-      if (IsNumber(b, 0)) return ResultOperand<InPlace>(node, node->Left, out, marks);
-      if (IsNumber(a, 0)) return ResultOver<InPlace>(node, OpNegate, node->Right, out, marks);
-      if (Equal(a, b)) return ResultNumber<InPlace>(node, out, 0);
-      if (IsNegation(b)) return ResultRebuilt<InPlace>(node, OpPlus, node->Left, b->Right, out, marks);
+      if (IsNumber(b, 0)) return out = s(a), true;
+      if (IsNumber(a, 0)) return out = Over(OpNegate, nullptr, s(b)), true;
+      if (Equal(a, b)) return out = Number(0), true;
+      if (IsNegation(b)) return out = Rebuilt(OpPlus, a, b->Right, memo, changed), true;
       return false;
     case OpMult:
-      if (IsNumber(b, 1)) return ResultOperand<InPlace>(node, node->Left, out, marks);
-      if (IsNumber(b, 0)) return ResultNumber<InPlace>(node, out, 0);
-      if (IsNumber(a, 1)) return ResultOperand<InPlace>(node, node->Right, out, marks);
-      if (IsNumber(a, 0)) return ResultNumber<InPlace>(node, out, 0);
-      if (Equal(a, b)) return ResultOver<InPlace>(node, OpSqr, node->Right, out, marks);
+      if (IsNumber(b, 1)) return out = s(a), true;
+      if (IsNumber(b, 0)) return out = Number(0), true;
+      if (IsNumber(a, 1)) return out = s(b), true;
+      if (IsNumber(a, 0)) return out = Number(0), true;
+      if (Equal(a, b)) return out = Over(OpSqr, nullptr, s(b)), true;
       return false;
     case OpDiv:
-      if (IsNumber(b, 1)) return ResultOperand<InPlace>(node, node->Left, out, marks);
-      if (IsNumber(a, 0)) return ResultNumber<InPlace>(node, out, 0);
-      if (Equal(a, b)) return ResultNumber<InPlace>(node, out, 1);
+      if (IsNumber(b, 1)) return out = s(a), true;
+      if (IsNumber(a, 0)) return out = Number(0), true;
+      if (Equal(a, b)) return out = Number(1), true;
       return false;
     case OpPower:
-      if (IsNumber(b, 0)) return ResultNumber<InPlace>(node, out, 1);
-      if (IsNumber(b, 1)) return ResultOperand<InPlace>(node, node->Left, out, marks);
+      if (IsNumber(b, 0)) return out = Number(1), true;
+      if (IsNumber(b, 1)) return out = s(a), true;
       return false;
     case OpNegate:
-      if (IsNegation(b)) return ResultOperand<InPlace>(node, b->Right, out, marks);
+      if (IsNegation(b)) return out = s(b->Right), true;
       return false;
     default:
       return false;
   }
 }
 
-template <bool InPlace>
-void Simplify(ExprNode* node, ExprNode*& out, PassMarks& marks) {
-  if (node == nullptr) return;
-  if (IsLeaf(node)) {
-    if constexpr (!InPlace) out = NewLeaf(node->Code, node->Value);
-    return;
+// S(node) without the memo.
+ExprTree Compute(ExprNode* node, ExprMemo& memo, bool& changed) {
+  if (IsLeaf(node)) return ExprShare(node->Code, node->Value, nullptr, nullptr);
+  if (node->Code != OpNumber && !ExprHoldsParam(node)) {
+    const double value = Fold(node);
+    changed = true;
+    return Number(value);
   }
-  if (node->Code != OpNumber && !ExprSlotOf(node).UsesParam) {
-    const double value = ExprEval(node);
-    marks.changed = true;
-    ++marks.events;
-    ResultNumber<InPlace>(node, out, value);
-    return;
+  ExprTree kept;
+  if (node->Code == OpPlus || node->Code == OpMult) node = Reorder(node, kept);
+  if (ExprTree out; HasRewrites(node->Code) && Rewrite(node, memo, changed, out)) {
+    changed = true;
+    return out;
   }
-  const unsigned long eventsBefore = marks.events;
-  if ((node->Code == OpPlus || node->Code == OpMult) && Reorder(node)) {
-    marks.moved = true;
-    ++marks.events;
-  }
-  if (HasRewrites(node->Code) && Rewrite<InPlace>(node, out, marks)) {
-    marks.changed = true;
-    ++marks.events;
-    return;
-  }
-  // The node itself, or a new one, with the same code and simplified operands.
+  // A node of the same code over the simplified operands.
   const bool leafCode = node->Code == OpNumber || node->Code == OpParameter;
-  ExprNode* kept = node;
-  if constexpr (InPlace) {
-    if (!leafCode) node->Value = 0.0;
-  } else {
-    kept = NewLeaf(node->Code, leafCode ? node->Value : 0.0);
-    out = kept;
+  ExprTree right = Simplify(node->Right, memo, changed);
+  ExprTree left = Simplify(node->Left, memo, changed);
+  return ExprShare(node->Code, leafCode ? node->Value : 0.0, std::move(left), std::move(right));
+}
+
+ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
+  if (node == nullptr) return nullptr;
+  if (!ExprIsShared(node)) return Compute(node, memo, changed);
+  ExprSlot& slot = ExprSlotOf(node);
+  if ((slot.Marks & ExprMarkSettled) != 0) return ExprHold(node);
+  if (slot.Simplified != nullptr) {
+    changed = changed || (slot.Marks & ExprMarkChanged) != 0;
+    return ExprHold(slot.Simplified);
   }
-  Operand<InPlace>(node->Right, kept->Right, marks);
-  Operand<InPlace>(node->Left, kept->Left, marks);
-  ExprUpdateSlot(kept);
-  if constexpr (InPlace) ExprSlotOf(kept).Settled = marks.events == eventsBefore;
+  bool fired = false;
+  ExprTree result = Compute(node, memo, fired);
+  if (result.get() == node && !fired) {
+    slot.Marks = ExprMarkSettled;  // for good: the node never changes
+    return result;
+  }
+  memo.Store(node, &ExprSlot::Simplified, ExprHold(result.get()));
+  slot.Marks = fired ? ExprMarkChanged : 0;
+  changed = changed || fired;
+  return result;
 }
 
 }  // namespace
 
-void ExprSimplifyPass(ExprTree& tree, bool& changed, bool& moved) {
-  PassMarks marks{changed, false, 0};
-  PassRoot root;
-  root.Link = tree.release();
-  Simplify<true>(root.Link, root.Link, marks);
-  tree.reset(root.Release());
-  moved = marks.moved;
+ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed) {
+  ExprCheck(tree == nullptr || ExprIsShared(tree));
+  return Simplify(const_cast<ExprNode*>(tree), memo, changed);
 }
 
 ExprNode* ExprSimplify(ExprNode* tree, bool* changed) {
   bool local = false;
-  PassMarks marks{changed != nullptr ? *changed : local, false, 0};
   ExprMarkSlots(tree);
-  PassRoot root;
-  Simplify<false>(tree, root.Link, marks);
-  return root.Release();
+  ExprMemo memo;
+  return Simplify(tree, memo, changed != nullptr ? *changed : local).release();
 }

@@ -1,25 +1,47 @@
-// Expression trees: node allocation and release, copy, structural equality,
-// parameter search, and the parameter values the evaluator reads.
+// Expression trees: node allocation and release, the table of shared nodes,
+// copy, structural equality, parameter search, and the parameter values the
+// evaluator reads.
 //
 // Nodes come from a pool: blocks of slots carved in order, and released slots
-// kept on a free list for the next node. The differentiator and simplifier
-// build and release whole trees at every pass, so a node costs a few
-// instructions instead of a trip through the general allocator. The blocks are
-// kept for the life of the process; in sanitizer builds a released slot is
-// poisoned until it is handed out again, so a use after release is still caught.
+// kept on a free list for the next node, so a node costs a few instructions
+// instead of a trip through the general allocator. The blocks are kept for the
+// life of the process; in sanitizer builds a released slot is poisoned until
+// it is handed out again, so a use after release is still caught.
+//
+// The node table holds every shared node once, found by its code, value and
+// operands (which are shared, so one pointer each stands for a whole subtree):
+// open addressing with linear probing over a power-of-two array, at most half
+// full, entries removed by shifting back the ones after them.
 //
 // Offers: ParamValues, ExprNewNode, ExprFreeNode, ExprFree, ExprCopy,
-// ExprEqual, ExprUsesParam, ExprLiveNodes, and the owned-tree
-// builders and slot information of expr_owned.h.
-#include <sanitizer/asan_interface.h>  // its poisoning macros do nothing outside sanitizer builds
+// ExprEqual, ExprUsesParam, ExprLiveNodes, and the owned-tree builders, the
+// node table and the slot information of expr_owned.h.
+// The sanitizer's poisoning macros do nothing outside sanitizer builds; a
+// compiler without the header (mingw-w64's) has no sanitizer to tell.
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "expr/expr.h"
 #include "expr/expr_owned.h"
 
 double ParamValues[26] = {};
+std::size_t ExprNodeCeiling = 0;
 
 namespace {
 
@@ -41,8 +63,17 @@ struct NodePool {
 constinit NodePool pool{nullptr, SlotsPerBlock, nullptr};
 
 std::size_t liveNodes = 0;
+std::size_t madeNodes = 0;
+
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+std::size_t failingAllocation = 0;  // counts down to the one that fails
+#endif
 
 ExprSlot* TakeSlot() {
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+  if (failingAllocation != 0 && --failingAllocation == 0) throw std::bad_alloc();
+#endif
+  if (ExprNodeCeiling != 0 && madeNodes >= ExprNodeCeiling) throw ExprTooManyNodes{};
   if (ExprSlot* slot = pool.FreeList) {
     ASAN_UNPOISON_MEMORY_REGION(slot, sizeof *slot);
     pool.FreeList = reinterpret_cast<ExprSlot*>(slot->Node.Right);
@@ -57,6 +88,12 @@ ExprSlot* TakeSlot() {
   return &pool.Newest->Slots[pool.Carved++];
 }
 
+bool IsUnary(std::int16_t code) { return ExprIsFunction(code) || code == OpNegate; }
+bool IsLeafCode(std::int16_t code) { return code == OpNumber || code == OpParameter; }
+bool IsCommutative(std::int16_t code) { return code == OpPlus || code == OpMult || code == OpMin || code == OpMax; }
+// The codes whose nodes ExprEqual compares by their operands.
+bool IsOperator(std::int16_t code) { return IsUnary(code) || (code >= OpPlus && code <= OpMax); }
+
 // A node over operands already built, its slot filled in from theirs.
 ExprTree MakeNode(std::int16_t code, double value, ExprTree left, ExprTree right) {
   ExprTree node(ExprNewNode());
@@ -68,33 +105,265 @@ ExprTree MakeNode(std::int16_t code, double value, ExprTree left, ExprTree right
   return node;
 }
 
-}  // namespace
-
-ExprNode* ExprNewNode() {
-  ExprSlot* slot = TakeSlot();
-  *slot = ExprSlot{{nullptr, nullptr, 0, 0.0}, false, false, 1};
-  ++liveNodes;
-  return &slot->Node;
-}
-
-void ExprFreeNode(ExprNode* node) {
-  if (node == nullptr) return;
+void ReleaseSlot(ExprSlot* slot) {
   --liveNodes;
-  ExprSlot* slot = &ExprSlotOf(node);
   slot->Node.Right = reinterpret_cast<ExprNode*>(pool.FreeList);
   pool.FreeList = slot;
   ASAN_POISON_MEMORY_REGION(slot, sizeof *slot);
 }
 
-std::size_t ExprLiveNodes() { return liveNodes; }
+// ---- the node table
 
-// Right, then Left, then the node itself. Links that hold no operand are null,
-// so this also releases the marked entries of the parser's stack.
+std::uint64_t Bits(double v) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Every bit of v into every bit of the result (MurmurHash3's finaliser).
+std::uint64_t Scramble(std::uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDull;
+  v ^= v >> 33;
+  v *= 0xC4CEB9FE1A85EC53ull;
+  return v ^ (v >> 33);
+}
+
+std::uint64_t KeyHash(std::int16_t code, double value, const ExprNode* left, const ExprNode* right) {
+  std::uint64_t h = Scramble(Bits(value) ^ static_cast<std::uint64_t>(code) << 48);
+  h = Scramble(h ^ reinterpret_cast<std::uintptr_t>(left));
+  return Scramble(h + reinterpret_cast<std::uintptr_t>(right));
+}
+
+bool SameKey(const ExprNode* node, std::int16_t code, double value, const ExprNode* left, const ExprNode* right) {
+  return node->Code == code && Bits(node->Value) == Bits(value) && node->Left == left && node->Right == right;
+}
+
+struct NodeTable {
+  std::vector<ExprSlot*> Entries;  // a power of two long, or empty
+  std::size_t Count = 0;
+
+  std::size_t Mask() const { return Entries.size() - 1; }
+
+  ExprSlot* Find(std::uint64_t hash, std::int16_t code, double value, const ExprNode* left,
+                 const ExprNode* right) const {
+    if (Entries.empty()) return nullptr;
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      ExprSlot* slot = Entries[i];
+      if (slot == nullptr) return nullptr;
+      if (slot->Hash == hash && SameKey(&slot->Node, code, value, left, right)) return slot;
+    }
+  }
+
+  void Place(ExprSlot* slot) {
+    std::size_t i = slot->Hash & Mask();
+    while (Entries[i] != nullptr) i = (i + 1) & Mask();
+    Entries[i] = slot;
+  }
+
+  // Room for one more entry; may throw std::bad_alloc, and then changes nothing.
+  void Reserve() {
+    if ((Count + 1) * 2 <= Entries.size()) return;
+    std::vector<ExprSlot*> old(Entries.empty() ? 1024 : Entries.size() * 2, nullptr);
+    old.swap(Entries);
+    for (ExprSlot* slot : old)
+      if (slot != nullptr) Place(slot);
+  }
+
+  void Insert(ExprSlot* slot) {
+    Place(slot);
+    ++Count;
+  }
+
+  void Remove(ExprSlot* slot) {
+    std::size_t i = slot->Hash & Mask();
+    while (Entries[i] != slot) i = (i + 1) & Mask();
+    Entries[i] = nullptr;
+    --Count;
+    // Move back every entry after the gap that its own place lies before.
+    for (std::size_t j = (i + 1) & Mask(); Entries[j] != nullptr; j = (j + 1) & Mask()) {
+      const std::size_t home = Entries[j]->Hash & Mask();
+      const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+      if (movable) {
+        Entries[i] = std::exchange(Entries[j], nullptr);
+        i = j;
+      }
+    }
+  }
+};
+
+// Never torn down, as the pool.
+NodeTable& Table() {
+  static NodeTable* table = new NodeTable;
+  return *table;
+}
+
+// Whether ExprEqual finds the shared node equal to nothing: a NaN, a code it
+// never matches, or such an operand where it compares operands.
+bool ComputeIncomparable(const ExprNode* node) {
+  auto incomparable = [](const ExprNode* n) { return n != nullptr && ExprSlotOf(n).Incomparable; };
+  if (IsLeafCode(node->Code)) return std::isnan(node->Value);
+  if (!IsOperator(node->Code)) return true;
+  return incomparable(node->Right) || (!IsUnary(node->Code) && incomparable(node->Left));
+}
+
+std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*, std::size_t>& counted) {
+  if (tree == nullptr) return 0;
+  const bool shared = ExprIsShared(tree);
+  if (shared)
+    if (auto it = counted.find(tree); it != counted.end()) return it->second;
+  std::size_t n = 1;
+  for (const ExprNode* operand : {tree->Right, tree->Left}) {
+    const std::size_t m = CountNodes(operand, counted);
+    n = m > SIZE_MAX - n ? SIZE_MAX : n + m;
+  }
+  if (shared) counted.emplace(tree, n);
+  return n;
+}
+
+}  // namespace
+
+void ExprCheckFailed(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: engine invariant broken: %s\n", file, line, what);
+  std::abort();
+}
+
+ExprNode* ExprNewNode() {
+  ExprSlot* slot = TakeSlot();
+  *slot = ExprSlot{{nullptr, nullptr, 0, 0.0}, 1, 1, 0, false, false, 0, 0, nullptr, nullptr, nullptr};
+  ++liveNodes;
+  ++madeNodes;
+  return &slot->Node;
+}
+
+void ExprFreeNode(ExprNode* node) {
+  if (node == nullptr) return;
+  ExprSlot* slot = &ExprSlotOf(node);
+  ExprCheck(!slot->Shared && slot->Refs == 1);
+  ReleaseSlot(slot);
+}
+
+std::size_t ExprLiveNodes() { return liveNodes; }
+std::size_t ExprNodesMade() { return madeNodes; }
+
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }
+#endif
+
+// One reference less; at the last, Right, then Left, then the node itself.
+// Links that hold no operand are null, so this also releases the marked
+// entries of the parser's stack.
 void ExprFree(ExprNode* tree) {
   if (tree == nullptr) return;
+  ExprSlot* slot = &ExprSlotOf(tree);
+  ExprCheck(slot->Refs > 0);
+  if (--slot->Refs > 0) return;
+  if (slot->Shared) {
+    ExprCheck(slot->Derived == nullptr && slot->Simplified == nullptr);
+    Table().Remove(slot);
+    if (slot->Canon != tree) ExprFree(slot->Canon);
+  }
   ExprFree(tree->Right);
   ExprFree(tree->Left);
-  ExprFreeNode(tree);
+  ReleaseSlot(slot);
+}
+
+void ExprUpdateSlot(ExprNode* node) {
+  const ExprSlot* right = node->Right != nullptr ? &ExprSlotOf(node->Right) : nullptr;
+  const ExprSlot* left = node->Left != nullptr ? &ExprSlotOf(node->Left) : nullptr;
+  ExprSlot& slot = ExprSlotOf(node);
+  slot.Params = (right != nullptr ? right->Params : 0) | (left != nullptr ? left->Params : 0);
+  if (node->Code == OpParameter) {
+    const double v = node->Value;
+    slot.Params |= v >= 0 && v <= 25 && v == std::trunc(v) ? 1u << static_cast<int>(v) : 1u << 26;
+  }
+  if (IsLeafCode(node->Code)) {
+    slot.Size = 1;
+  } else {
+    std::uint64_t size = 1 + (right != nullptr ? right->Size : 0);
+    if (left != nullptr && !IsUnary(node->Code)) size += left->Size;
+    slot.Size = size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
+  }
+}
+
+ExprTree ExprHold(const ExprNode* node) {
+  if (node == nullptr) return nullptr;
+  ExprNode* held = const_cast<ExprNode*>(node);
+  ExprCheck(ExprIsShared(held));
+  ++ExprSlotOf(held).Refs;
+  return ExprTree(held);
+}
+
+ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree right) {
+  if (ExprIsFunction(code)) left.reset();
+  if (!IsLeafCode(code)) value = 0.0;
+  ExprCheck((left == nullptr || ExprIsShared(left.get())) && (right == nullptr || ExprIsShared(right.get())));
+  NodeTable& table = Table();
+  const std::uint64_t hash = KeyHash(code, value, left.get(), right.get());
+  if (ExprSlot* found = table.Find(hash, code, value, left.get(), right.get())) {
+    ++found->Refs;
+    return ExprTree(&found->Node);  // the operands' references go: the node holds its own
+  }
+  table.Reserve();
+  ExprTree node = MakeNode(code, value, std::move(left), std::move(right));
+  ExprSlot& slot = ExprSlotOf(node.get());
+  slot.Shared = true;
+  slot.Hash = hash;
+  slot.Incomparable = ComputeIncomparable(node.get());
+  table.Insert(&slot);
+  return node;
+}
+
+ExprTree ExprShareTree(const ExprNode* tree) {
+  if (tree == nullptr) return nullptr;
+  if (ExprIsShared(tree)) return ExprHold(tree);
+  ExprTree right = ExprShareTree(tree->Right);
+  ExprTree left = ExprIsFunction(tree->Code) ? nullptr : ExprShareTree(tree->Left);
+  return ExprShare(tree->Code, tree->Value, std::move(left), std::move(right));
+}
+
+const ExprNode* ExprCanonical(const ExprNode* node) {
+  if (node == nullptr) return nullptr;
+  ExprSlot& slot = ExprSlotOf(const_cast<ExprNode*>(node));
+  ExprCheck(slot.Shared);
+  if (slot.Canon != nullptr) return slot.Canon;
+  ExprTree canon;
+  const std::int16_t code = node->Code;
+  if (slot.Incomparable) {
+    // Equal to nothing: its own form is as good as any.
+  } else if (IsLeafCode(code)) {
+    canon = ExprShare(code, node->Value == 0 ? 0.0 : node->Value, nullptr, nullptr);  // -0 is 0
+  } else if (IsUnary(code)) {
+    canon = ExprShare(code, 0.0, nullptr, ExprHold(ExprCanonical(node->Right)));
+  } else {
+    const ExprNode* left = ExprCanonical(node->Left);
+    const ExprNode* right = ExprCanonical(node->Right);
+    if (IsCommutative(code) && std::less<const ExprNode*>()(right, left)) std::swap(left, right);
+    canon = ExprShare(code, 0.0, ExprHold(left), ExprHold(right));
+  }
+  if (canon == nullptr || canon.get() == node) {
+    slot.Canon = const_cast<ExprNode*>(node);  // its own: no reference to itself
+  } else {
+    slot.Canon = canon.release();
+  }
+  return slot.Canon;
+}
+
+ExprMemo::~ExprMemo() {
+  for (ExprNode* node : Nodes) {
+    ExprSlot& slot = ExprSlotOf(node);
+    ExprFree(std::exchange(slot.Derived, nullptr));
+    ExprFree(std::exchange(slot.Simplified, nullptr));
+    ExprFree(node);
+  }
+}
+
+void ExprMemo::Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result) {
+  ExprSlot& slot = ExprSlotOf(node);
+  ExprCheck(slot.Shared && slot.*field == nullptr);
+  Nodes.push_back(node);  // first: it may throw, and then nothing has changed
+  ++slot.Refs;
+  slot.*field = result.release();
 }
 
 ExprTree ExprMakeLeaf(std::int16_t code, double value) { return MakeNode(code, value, nullptr, nullptr); }
@@ -109,14 +378,14 @@ ExprTree ExprMakeBinary(std::int16_t code, ExprTree left, ExprTree right) {
 
 ExprTree ExprCopyOwned(const ExprNode* tree) {
   if (tree == nullptr) return nullptr;
+  if (ExprIsShared(tree)) return ExprHold(tree);
   ExprTree right = ExprCopyOwned(tree->Right);
   ExprTree left = ExprIsFunction(tree->Code) ? nullptr : ExprCopyOwned(tree->Left);
-  return MakeNode(tree->Code, tree->Code == OpNumber || tree->Code == OpParameter ? tree->Value : 0.0, std::move(left),
-                  std::move(right));
+  return MakeNode(tree->Code, IsLeafCode(tree->Code) ? tree->Value : 0.0, std::move(left), std::move(right));
 }
 
 void ExprMarkSlots(ExprNode* tree) {
-  if (tree == nullptr) return;
+  if (tree == nullptr || ExprIsShared(tree)) return;
   ExprMarkSlots(tree->Right);
   ExprMarkSlots(tree->Left);
   ExprUpdateSlot(tree);
@@ -126,6 +395,10 @@ ExprNode* ExprCopy(const ExprNode* tree) { return ExprCopyOwned(tree).release();
 
 bool ExprEqual(const ExprNode* a, const ExprNode* b) {
   if (a == nullptr || b == nullptr) return a == b;
+  if (ExprIsShared(a) && ExprIsShared(b)) {
+    if (ExprSlotOf(a).Incomparable || ExprSlotOf(b).Incomparable) return false;
+    return a == b || ExprCanonical(a) == ExprCanonical(b);
+  }
   if (a->Code != b->Code) return false;
   switch (a->Code) {
     case OpPlus:
@@ -143,18 +416,35 @@ bool ExprEqual(const ExprNode* a, const ExprNode* b) {
     case OpParameter:
       return a->Value == b->Value;
     default:
-      if (ExprIsFunction(a->Code) || a->Code == OpNegate) return ExprEqual(a->Right, b->Right);
+      if (IsUnary(a->Code)) return ExprEqual(a->Right, b->Right);
       return false;
   }
 }
 
 bool ExprUsesParam(const ExprNode* tree, int n) {
   if (tree == nullptr) return false;
+  if (ExprIsShared(tree) && n >= -1 && n <= 25) {
+    const std::uint32_t params = ExprSlotOf(tree).Params;
+    return n == -1 ? params != 0 : (params >> n & 1) != 0;
+  }
   if (tree->Code == OpParameter) return n == -1 || tree->Value == n;
   return ExprUsesParam(tree->Right, n) || ExprUsesParam(tree->Left, n);
 }
 
 std::size_t ExprNodeCount(const ExprNode* tree) {
-  if (tree == nullptr) return 0;
-  return 1 + ExprNodeCount(tree->Right) + ExprNodeCount(tree->Left);
+  std::unordered_map<const ExprNode*, std::size_t> counted;
+  return CountNodes(tree, counted);
+}
+
+std::size_t ExprDistinctNodes(const ExprNode* tree) {
+  std::unordered_set<const ExprNode*> seen;
+  std::vector<const ExprNode*> pending{tree};
+  while (!pending.empty()) {
+    const ExprNode* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr || !seen.insert(node).second) continue;
+    pending.push_back(node->Right);
+    pending.push_back(node->Left);
+  }
+  return seen.size();
 }

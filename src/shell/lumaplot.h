@@ -16,8 +16,8 @@ int LumaplotMain(int argc, char** argv);
 
 // The stack the program needs at least, as a plain build takes it: the longest
 // text the line editor takes, with its three derivatives, was measured to take
-// about a tenth of this.
-constexpr std::size_t LumaplotLeastStack = std::size_t{1} << 20;
+// up to 1.7 MB (a product of 512 factors; a sum takes less than 1 MB).
+constexpr std::size_t LumaplotLeastStack = std::size_t{4} << 20;
 
 // The captions of the derivative rows (entries 2 to 4) from ShowCurve flags 1 to 3.
 void UpdateDerivativeCaptions(MenuEntry* menu, const Bool16* flags);

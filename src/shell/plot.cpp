@@ -73,11 +73,8 @@ ExprProgram CurveProgram;
 // Samples and draws the curve; a trapped math fault leaves it by throwing.
 // The trees are compiled first and the program runs at every sample: the
 // values and errors of the walk of XTree, then YTree.
-// Kept out of DrawCurve's try block: where C++ exceptions are the JavaScript
-// runtime's (the web build), every call made inside a try goes through a
-// JavaScript wrapper, and inlined there the loop's calls at every sample would.
-[[gnu::noinline]] void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, double Tmax, double Xmin,
-                 double Xmax, double Ymax, int Kind) {
+void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, double Tmax, double Xmin, double Xmax,
+                 double Ymax, int Kind) {
   const bool parametric = Kind == KindParametric;
   const ExprNode* const trees[2] = {XTree, YTree};
   ExprCompile(&CurveProgram, parametric ? trees : trees + 1, parametric ? 2 : 1);

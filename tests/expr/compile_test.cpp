@@ -278,6 +278,10 @@ EvalOutcome PowerOutcome(Power power, double x) {
 // processor has one, and Dekker's splitting.
 class ExactPowerTest : public ExprTest, public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    ExprTest::SetUp();
+    if (!ExprPowExactTaken) GTEST_SKIP() << "no exact powers with this C library's pow";
+  }
   void TearDown() override {
     ExprPowersUseFma(true);
     ExprTest::TearDown();

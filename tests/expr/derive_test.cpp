@@ -182,17 +182,68 @@ std::string Repeat(const std::string& piece, const std::string& glue, int count)
   return text;
 }
 
+// The bound on the nodes a derivative makes, lowered here so that a short
+// text meets it.
 TEST_F(DeriveTest, ADerivativeTooLargeFailsWithItsOwnCode) {
-  const std::string product = Repeat("x", "*", 400);
-  ExprTree tree = Parse(product);
+  ExprTree tree = Parse(Repeat("x", "*", 40));
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr);
+  ExprDeriveNodeLimit = 500;
+  ExprNode* d = ExprDerive(tree.get(), ParamX);
+  ExprDeriveNodeLimit = 0;
+  EXPECT_EQ(d, nullptr);
   EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
+  // The bound holds for one derivative at a time.
+  ExprTree first = ExprOwn(ExprDerive(tree.get(), ParamX));
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(ExprTakeDerivError(), 0);
+}
+
+// When memory ends at any node allocation of three derivatives of a heavy
+// text, the derivative being formed fails as too complex, nothing it built is
+// left behind, and the levels formed before stay as they were. (How many
+// nodes a run makes depends a little on where its nodes lie, through the
+// order of canonical forms: the count is found by running until one ends.)
+TEST_F(DeriveTest, AnAllocationThatFailsAnywhereLeavesNothingBehind) {
+  const std::string text = "arctan(x)/sqrt(x+1)*" + Repeat("(x+1)", "*", 6);
+  ExprTree function = Parse(text);
+  ASSERT_NE(function, nullptr);
+  // The printed levels when nothing fails.
+  std::vector<std::string> printed;
+  {
+    ExprTree level = ExprCopyOwned(function.get());
+    for (int i = 1; i <= 3; ++i) {
+      level = ExprOwn(ExprDerive(level.get(), ParamX));
+      ASSERT_NE(level, nullptr);
+      printed.push_back(Print(level.get()));
+    }
+  }
+  std::size_t n = 1;
+  for (bool failed = true; failed; ++n) {
+    const std::size_t live = ExprLiveNodes();
+    {
+      ExprTree levels[4];
+      levels[0] = ExprCopyOwned(function.get());
+      ExprFailNodeAllocation(n);
+      failed = false;
+      for (int i = 1; i <= 3 && !failed; ++i) {
+        levels[i] = ExprOwn(ExprDerive(levels[i - 1].get(), ParamX));
+        const std::int16_t code = ExprTakeDerivError();
+        failed = levels[i] == nullptr;
+        ASSERT_EQ(code, failed ? DerivTooComplex : 0) << "allocation " << n << " level " << i;
+        if (!failed) {
+          ASSERT_EQ(Print(levels[i].get()), printed[static_cast<std::size_t>(i - 1)]) << "allocation " << n;
+        }
+      }
+      ExprFailNodeAllocation(0);
+    }
+    ASSERT_EQ(ExprLiveNodes(), live) << "allocation " << n;
+  }
+  EXPECT_GT(n, 5000u) << "the three derivatives made too few nodes to mean much";
 }
 
 // Texts the line editor accepts (up to 1023 characters) built to make
 // derivatives grow: each yields its three derivatives or fails as too complex,
-// and what it yields stays within the bound.
+// and what it yields has at most the bound's number of distinct nodes.
 TEST_F(DeriveTest, AdversarialTextsStayBounded) {
   const std::string nested = [] {
     std::string t = "x";
@@ -220,7 +271,7 @@ TEST_F(DeriveTest, AdversarialTextsStayBounded) {
     for (; level < 3 && tree; ++level) {
       tree = ExprOwn(ExprDerive(tree.get(), ParamX));
       if (tree) {
-        EXPECT_LE(ExprNodeCount(tree.get()), DerivNodeLimit);
+        EXPECT_LE(ExprDistinctNodes(tree.get()), DerivNodeLimit);
       }
     }
     const std::int16_t code = ExprTakeDerivError();
@@ -229,6 +280,26 @@ TEST_F(DeriveTest, AdversarialTextsStayBounded) {
     } else {
       EXPECT_EQ(code, 0);
     }
+  }
+}
+
+// What the limit of fifty thousand nodes of plain trees refused: three
+// derivatives now.
+TEST_F(DeriveTest, LongProductsAndSumsGetTheirThreeDerivatives) {
+  const std::string texts[] = {
+      Repeat("x", "*", 28),
+      Repeat("x", "*", 12),
+      "x*sin(x)*cos(x)*exp(x)*ln(x)*sqrt(x)*tan(x)*arctan(x)*(x+1)*(x+2)*(x+3)*(x+4)",
+      Repeat("x^3", "+", 255),
+      Repeat("x*sin(x)", "+", 113),
+  };
+  for (const std::string& text : texts) {
+    ExprTree tree = Parse(text);
+    for (int level = 1; level <= 3; ++level) {
+      tree = ExprOwn(ExprDerive(tree.get(), ParamX));
+      ASSERT_NE(tree, nullptr) << text.substr(0, 40) << " level " << level;
+    }
+    EXPECT_EQ(ExprTakeDerivError(), 0);
   }
 }
 

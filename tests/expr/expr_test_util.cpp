@@ -110,3 +110,12 @@ ExprTree RandomSimplifiable(std::mt19937& rng, int depth) {
   const std::int16_t code = binaries[pick(9)];
   return ExprMakeBinary(code, std::move(left), std::move(right));
 }
+
+ExprTree PlainCopy(const ExprNode* tree) {
+  if (tree == nullptr) return nullptr;
+  ExprTree copy = ExprMakeLeaf(tree->Code, tree->Value);
+  copy->Right = PlainCopy(tree->Right).release();
+  copy->Left = PlainCopy(tree->Left).release();
+  ExprUpdateSlot(copy.get());
+  return copy;
+}

@@ -95,3 +95,6 @@ std::string Describe(const EvalOutcome& outcome);
 // operands, negations, nested sums and products, constant subtrees to fold
 // (some outside a function's domain, or dividing by zero).
 ExprTree RandomSimplifiable(std::mt19937& rng, int depth);
+
+// A copy of plain nodes only, whatever the tree's nodes are.
+ExprTree PlainCopy(const ExprNode* tree);

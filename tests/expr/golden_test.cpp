@@ -7,6 +7,7 @@
 //
 // LUMAPLOT_WRITE_GOLDEN=1 expr_tests --gtest_filter='Golden*' writes the files
 // anew into the source tree instead of reading them.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -130,10 +131,12 @@ std::string DeriveLine(const std::string& text) {
 
 // One line per tree: its start, then per pass the result, the flag and the
 // input as the pass left it (reordered in place), each by its structure's hash,
-// up to a pass that changed nothing.
+// up to a pass that changed nothing. Each pass is given a plain tree, the
+// caller's own, which it reorders.
 std::string PassLine(ExprTree tree) {
   std::string line = StructureHash(tree.get());
   for (int pass = 0; pass < 12 && tree; ++pass) {
+    tree = PlainCopy(tree.get());
     bool failed = false, still = false;
     line += '\t';
     line += Recorded([&] {
@@ -187,6 +190,14 @@ TEST_F(GoldenTest, DerivativesAreThoseRecorded) {
   Compare("derivatives.txt", lines);
 }
 
-TEST_F(GoldenTest, SimplifierPassesAreThoseRecorded) { Compare("passes.txt", PassLines()); }
+// The passes fold constants with the C library's functions, and the record
+// holds glibc's correctly rounded values; another library need not give them
+// to the last bit (Windows' exp(4) is 54.598150033144243, one ulp above).
+TEST_F(GoldenTest, SimplifierPassesAreThoseRecorded) {
+  volatile double four = 4;  // computed at run time, by the library
+  if (!Writing() && std::exp(four) != 0x1.b4c902e273a58p+5)
+    GTEST_SKIP() << "this C library's exp is not the one the record was made with";
+  Compare("passes.txt", PassLines());
+}
 
 }  // namespace

@@ -143,11 +143,11 @@ struct PassOutcome {
   std::int16_t evalError = 0;
 };
 
-template <class Pass>
-PassOutcome RunPass(Pass pass) {
+PassOutcome RunPass(ExprTree& tree) {
   PassOutcome outcome;
   try {
-    outcome.tree = pass(outcome.changed);
+    tree = ExprOwn(ExprSimplify(tree.get(), &outcome.changed));
+    outcome.tree = Dump(tree.get());
   } catch (const MathLibFailure& e) {
     outcome.error = "math error in " + e.name;
   } catch (const FpuFailure& e) {
@@ -157,47 +157,39 @@ PassOutcome RunPass(Pass pass) {
   return outcome;
 }
 
-// Pass after pass, the in-place pass (which skips what an earlier pass settled)
-// gives the tree, the flag, the folding errors and the math errors of
-// ExprSimplify; and a pass that reports neither a rewrite nor a move leaves
-// the tree as it was.
-TEST_F(SimplifyTest, InPlacePassesGiveWhatExprSimplifyGives) {
+// Pass after pass, a shared tree simplifies as a plain copy of it does: to the
+// same tree, with the same flag, folding errors and math errors; the two
+// results are one node of the node table.
+TEST_F(SimplifyTest, SharedTreesSimplifyAsTheirPlainCopies) {
   std::mt19937 rng(424242);
   ExprSetParam(0.75, ParamX);
-  int errors = 0, settledRounds = 0;
+  int errors = 0, unchanged = 0;
   for (int round = 0; round < 1500; ++round) {
-    ExprTree copied = RandomSimplifiable(rng, 6);
-    ExprTree inPlace = ExprCopyOwned(copied.get());
-    const std::string start = Dump(copied.get());
+    ExprTree plain = RandomSimplifiable(rng, 6);
+    ExprTree shared = ExprShareTree(plain.get());
+    ASSERT_TRUE(ExprIsShared(shared.get()));
+    ASSERT_EQ(Dump(shared.get()), Dump(plain.get()));
+    const std::string start = Dump(plain.get());
     for (int pass = 0; pass < 16; ++pass) {
-      const PassOutcome expected = RunPass([&](bool& changed) {
-        copied = ExprOwn(ExprSimplify(copied.get(), &changed));
-        return Dump(copied.get());
-      });
-      bool moved = true;
-      const std::string before = Dump(inPlace.get());
-      const PassOutcome actual = RunPass([&](bool& changed) {
-        ExprSimplifyPass(inPlace, changed, moved);
-        return Dump(inPlace.get());
-      });
+      const std::string before = Dump(shared.get());
+      const PassOutcome expected = RunPass(plain);
+      const PassOutcome actual = RunPass(shared);
       ASSERT_EQ(actual.error, expected.error) << start << " pass " << pass;
       if (!expected.error.empty()) {
-        EXPECT_EQ(inPlace, nullptr) << "a pass that threw keeps no tree";
         ++errors;
         break;
       }
       ASSERT_EQ(actual.tree, expected.tree) << start << " pass " << pass;
       EXPECT_EQ(actual.changed, expected.changed) << start << " pass " << pass;
       EXPECT_EQ(actual.evalError, expected.evalError) << start << " pass " << pass;
-      if (!actual.changed && !moved) {
-        EXPECT_EQ(actual.tree, before) << start << " pass " << pass;
-        ++settledRounds;
-      }
+      EXPECT_EQ(shared.get(), plain.get()) << start << " pass " << pass;
+      if (actual.tree == before) ++unchanged;
+      plain = PlainCopy(shared.get());
     }
   }
   // Both ways out were taken often enough to mean something.
   EXPECT_GT(errors, 30) << errors;
-  EXPECT_GT(settledRounds, 10000) << settledRounds;
+  EXPECT_GT(unchanged, 10000) << unchanged;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ tree() {  # a fresh copy of the scripts, with stand-ins for the suites run as sc
   rm -rf "$tmp/tree" "$tmp/calls"
   mkdir -p "$tmp/tree/scripts"
   cp "$source_dir/scripts/setup.sh" "$source_dir/scripts/packages.sh" "$source_dir/scripts/web.sh" "$tmp/tree/scripts/"
-  for suite in fuzz web; do
+  for suite in fuzz web windows coverage; do
     printf '#!/bin/bash\necho "%s $(/usr/bin/id -u) $*" >>"%s/calls"\nexit ${FAKE_%s_STATUS:-0}\n' "$suite.sh" "$tmp" "${suite^^}" >"$tmp/tree/scripts/$suite.sh"
   done
   [ "${1:-}" = real-web ] && cp "$source_dir/scripts/web.sh" "$tmp/tree/scripts/"
@@ -71,34 +71,43 @@ tree
 run env FAKE_USER=1000 FAKE_MISSING=xvfb bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 1 ] || fail "missing package: status $status"
 expect "missing package" 'missing: xvfb' "$out"
-expect "missing package" 'LUMAPLOT_SKIP=window' "$out"
+expect "missing package" 'LUMAPLOT_SKIP=window,wine' "$out"
 refuse "missing package" 'passed' "$out"
 refuse "missing package" '^cmake' "$(cat "$tmp/calls")"
 
-# Left out on purpose, the same suite needs no package, its tests are left out
-# of ctest in both builds, and the last line names it.
+# Left out on purpose, the same suites (both need the virtual display) need no
+# package, their tests are left out of ctest in every build (plain,
+# sanitizers, coverage), and the last line names them.
 tree
-run env FAKE_USER=1000 FAKE_MISSING=xvfb LUMAPLOT_SKIP=window bash "$tmp/tree/scripts/setup.sh" test
+run env FAKE_USER=1000 FAKE_MISSING=xvfb LUMAPLOT_SKIP=window,wine bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 0 ] || fail "window left out: status $status: $out"
-[ "$(tail -n 1 <<<"$out")" = "The tests passed, but these suites were left out (LUMAPLOT_SKIP): window" ] ||
+[ "$(tail -n 1 <<<"$out")" = "The tests passed, but these suites were left out (LUMAPLOT_SKIP): window wine" ] ||
   fail "window left out: last line: $(tail -n 1 <<<"$out")"
-[ "$(grep -c -- '^ctest .*-LE ^(window)\$' "$tmp/calls")" = 2 ] || fail "window left out: ctest calls: $(grep ctest "$tmp/calls")"
+[ "$(grep -c -- '^ctest .*-LE ^(window|wine)\$' "$tmp/calls")" = 3 ] || fail "window left out: ctest calls: $(grep ctest "$tmp/calls")"
 expect "window left out" '^fuzz.sh' "$(cat "$tmp/calls")"
 expect "window left out" '^web.sh .* test' "$(cat "$tmp/calls")"
 
 # Suites that run as scripts are left out by not running them.
 tree
-run env FAKE_USER=1000 LUMAPLOT_SKIP='browser, fuzz,sanitize' bash "$tmp/tree/scripts/setup.sh" test
-[ "$status" = 0 ] || fail "three left out: status $status: $out"
-expect "three left out" 'left out \(LUMAPLOT_SKIP\): browser fuzz sanitize$' "$(tail -n 1 <<<"$out")"
-refuse "three left out" '^(fuzz|web)\.sh' "$(cat "$tmp/calls")"
-[ "$(grep -c '^ctest' "$tmp/calls")" = 1 ] || fail "three left out: the sanitizer build's ctest ran"
+run env FAKE_USER=1000 LUMAPLOT_SKIP='browser, fuzz,sanitize coverage' bash "$tmp/tree/scripts/setup.sh" test
+[ "$status" = 0 ] || fail "four left out: status $status: $out"
+expect "four left out" 'left out \(LUMAPLOT_SKIP\): browser fuzz sanitize coverage$' "$(tail -n 1 <<<"$out")"
+refuse "four left out" '^(fuzz|web|coverage)\.sh' "$(cat "$tmp/calls")"
+[ "$(grep -c '^ctest' "$tmp/calls")" = 1 ] || fail "four left out: the sanitizer or coverage build's ctest ran"
 
 # Everything there: every suite runs, and only then "All tests passed.".
 tree
 run env FAKE_USER=1000 bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 0 ] && [ "$(tail -n 1 <<<"$out")" = "All tests passed." ] || fail "all: status $status: $out"
 refuse "all" '^ctest .*-LE' "$(cat "$tmp/calls")"
+expect "all" '^coverage.sh .* build-cov$' "$(cat "$tmp/calls")"
+expect "all" '^windows.sh .* test' "$(cat "$tmp/calls")"
+
+# The Windows build's tests under wine are a suite of their own.
+tree
+run env FAKE_USER=1000 LUMAPLOT_SKIP=wine bash "$tmp/tree/scripts/setup.sh" test
+[ "$status" = 0 ] || fail "wine left out: status $status: $out"
+refuse "wine left out" '^windows\.sh' "$(cat "$tmp/calls")"
 
 # A suite that fails fails the command.
 tree
@@ -110,7 +119,7 @@ refuse "failing suite" 'passed' "$out"
 tree
 run env FAKE_USER=1000 LUMAPLOT_SKIP=windows bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 2 ] || fail "unknown name: status $status"
-expect "unknown name" "no test suite 'windows' \\(the suites: window package sanitize fuzz browser" "$out"
+expect "unknown name" "no test suite 'windows' \\(the suites: window package sanitize coverage fuzz browser" "$out"
 
 # Without chromium on PATH, the browser suite cannot run: named likewise.
 tree

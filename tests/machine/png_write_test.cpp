@@ -101,6 +101,16 @@ TEST(PngWrite, ANewFileHoldsThePictureAndNothingElseIsLeft) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"new.png"});
 }
 
+// The temporary file's name stays within a file name's length.
+TEST(PngWrite, ANameOfTheLongestLength) {
+  const Picture p;
+  TempDir dir;
+  const std::string name = std::string(251, 'n') + ".png";
+  ASSERT_TRUE(PngWrite(p.screen, dir / name));
+  EXPECT_EQ(ReadAll(dir / name), p.Png());
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+}
+
 TEST(PngWrite, AnExistingFileIsReplacedWithItsPermissions) {
   const Picture p;
   TempDir dir;

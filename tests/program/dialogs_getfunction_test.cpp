@@ -200,12 +200,19 @@ TEST(DialogGetFunction, IntervalMustBeMappable) {
   }
 }
 
+// A text of the line editor's length whose second derivative is too complex:
+// letter*(letter+1)*(letter+2)*...
+std::string ShiftedProduct(char letter) {
+  std::string s(1, letter);
+  for (int i = 1;; ++i) {
+    const std::string factor = std::string("*(") + letter + "+" + std::to_string(i) + ")";
+    if (s.size() + factor.size() > 1023) return s;
+    s += factor;
+  }
+}
+
 TEST(DialogGetFunction, DerivativeFailuresOfYAreShownUnderTheHeader) {
-  const std::string product = [] {
-    std::string s;
-    for (int i = 0; i < 80; ++i) s += "sin(x)*";
-    return s + "x";
-  }();
+  const std::string product = ShiftedProduct('x');
   const struct {
     std::string typed;
     const char* message;
@@ -238,11 +245,7 @@ TEST(DialogGetFunction, DerivativeFailuresOfYAreShownUnderTheHeader) {
 }
 
 TEST(DialogGetFunction, DerivativeFailuresOfXAreShownWithoutHeaderOrNotAtAll) {
-  const std::string product = [] {
-    std::string s;
-    for (int i = 0; i < 80; ++i) s += "sin(t)*";
-    return s + "t";
-  }();
+  const std::string product = ShiftedProduct('t');
   const struct {
     std::string typed;
     const char* message;  // nullptr: none

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The engine's limits hold on whatever stack the work gets: with the address
 # space limited (ulimit -v), so that the program's own large stack cannot be
-# had, and with threads refused altogether (ulimit -u 0), so that the work runs
-# on the process's stack (ulimit -s). Each text is answered whole or refused
-# with "Text too long", and a plotter that cannot have the stack it needs says
-# so and ends with 71: never a crash.
+# had, down to where no thread fits and the work runs on the process's stack
+# (ulimit -s). Each text is answered whole or refused with "Text too long", and
+# a plotter that cannot have the stack it needs says so and ends with 71: never
+# a crash.
 #
 #   stack_limits_test.sh LUMAPLOT-EXPR LUMAPLOT-HEADLESS SANITIZED(0|1)
 set -u
@@ -42,8 +42,11 @@ short=$(chain 2001)
 short_printed=$(printed_chain 2001)
 product=x
 while [ ${#product} -lt 4095 ]; do product="$product*x"; done
+# The line editor's longest text, as deep as a text of it goes; a sum, whose
+# derivatives are small (those of a product of 512 factors take more memory
+# than the smallest address spaces below leave).
 line=x
-while [ ${#line} -lt 1023 ]; do line="$line*x"; done
+while [ ${#line} -lt 1023 ]; do line="$line+x"; done
 plot_script="'g' 'y' esc '$line' ret esc '-1' ret esc '1' ret 'e' alt:q"
 
 # run LIMITS COMMAND...: runs the command under the ulimit commands LIMITS;
@@ -58,17 +61,36 @@ run() {
 
 # answered_or_too_long WHAT WANT: the last run printed WANT with status 0, or
 # refused the text with "Text too long" (as line 1 of the input, or the text of
-# the command line) and status 2. Sets refused=1 for the latter.
+# the command line) and status 2, or found too little memory left for it
+# (status 71). Sets refused=1 for the refusals.
 refused=0
 answered_or_too_long() {
   local what=$1 want=$2
+  refused=1
   if [ "$status" -eq 0 ] && [ "$out" = "$want" ]; then
     refused=0
   elif [ "$status" -eq 2 ] && [ -z "$out" ] && [[ "$err" =~ ^(line\ 1:\ )?Text\ too\ long\ \(more\ than\ [0-9]+\ characters\)$ ]]; then
-    refused=1
+    :
+  elif [ "$status" -eq 71 ] && [[ "$err" =~ ^(line\ 1:\ )?Not\ enough\ memory\ for\ the\ (text|program)$ ]]; then
+    :
   else
     fail "$what: status $status, ${#out} characters out, error: ${err:0:200}"
   fi
+}
+
+# The least address space (KB) in which the program starts at all: the limits
+# below are counted from it, whatever the libraries take on this machine.
+least_space() {
+  local v
+  for ((v = 2000; v < 100000; v += 250)); do
+    (ulimit -v $v; exec "$@") >/dev/null 2>&1
+    local s=$?
+    if [ $s -ne 127 ] && [ $s -lt 128 ]; then
+      echo $v
+      return
+    fi
+  done
+  echo 100000
 }
 
 # ---- the address space limited: the program's stack shrinks to what it holds.
@@ -87,11 +109,15 @@ else
   run "ulimit -v 200000; ulimit -s 2048" "$expr" simplify -n 3 "$product"
   [ "$status" -eq 0 ] || fail "simplify under -v 200000: status $status, $err"
 
+  base=$(least_space "$expr" print x)
+  echo "lumaplot-expr starts in $base KB of address space"
+  # Below 16 MB more than that, no 8 MB stack with as much again for the heap
+  # fits, and a smaller one cannot hold the longest chain: it must be refused.
   any_refused=0
-  for limits in "ulimit -v 100000; ulimit -s 1024" "ulimit -v 30000; ulimit -s 256" \
-                "ulimit -v 20000; ulimit -s 2048" "ulimit -v 12000; ulimit -s 64" \
-                "ulimit -v 8000; ulimit -s 2048" "ulimit -v 8000; ulimit -s 64" \
-                "ulimit -v 8000; ulimit -s unlimited"; do
+  for limits in "ulimit -v 100000; ulimit -s 1024" "ulimit -v $((base + 24000)); ulimit -s 256" \
+                "ulimit -v $((base + 12000)); ulimit -s 2048" "ulimit -v $((base + 6000)); ulimit -s 64" \
+                "ulimit -v $((base + 3000)); ulimit -s 2048" "ulimit -v $((base + 3000)); ulimit -s 64" \
+                "ulimit -v $((base + 3000)); ulimit -s unlimited"; do
     run "$limits" "$expr" print "$long"
     answered_or_too_long "print under $limits" "$long_printed"
     any_refused=$((any_refused + refused))
@@ -101,61 +127,46 @@ else
     answered_or_too_long "a line under $limits" "$long_printed"
   done
   [ "$any_refused" -gt 0 ] || fail "no limit of the table made the long chain too long: the smaller stacks went untried"
-fi
 
-# ---- no thread at all: the work runs on the process's own stack.
-if [ "$(id -u)" -eq 0 ]; then
-  # Root is not held by the process limit: the runs are nobody's.
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-  as_user=()
-fi
-if [ "$sanitized" = 1 ]; then
-  echo "NOTE: the runs without threads go without the leak check in the sanitizer" \
-       "build: LeakSanitizer needs a thread of its own at exit"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fi
-# run_nothreads LIMITS COMMAND...: as run, with the limits set before setpriv
-# makes the command nobody's.
-run_nothreads() {
-  local limits=$1
-  shift
-  out=$(bash -c "$limits; exec \"\$@\"" run "${as_user[@]}" "$@" 2>"$work/err")
-  status=$?
-  err=$(cat "$work/err")
-}
-
-run_nothreads "ulimit -s 2048; ulimit -u 0" "$expr" print "$long"
-[ "$status" -eq 2 ] && [[ "$err" == "Text too long (more than "*" characters)" ]] ||
-  fail "print of 32767 characters on a 2 MB stack without threads: status $status, ${err:0:200}"
-run_nothreads "ulimit -s 2048; ulimit -u 0" "$expr" print "$short"
-if [ "$sanitized" = 1 ]; then
-  answered_or_too_long "print of 2001 characters on a 2 MB stack" "$short_printed"
-else
-  [ "$status" -eq 0 ] && [ "$out" = "$short_printed" ] ||
-    fail "print of 2001 characters on a 2 MB stack without threads: status $status, ${err:0:200}"
-fi
-for size in 8192 2048 512 256 128; do
-  for command in print eval; do
-    run_nothreads "ulimit -s $size; ulimit -u 0" "$expr" $command "$long"
-    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ] && [ "$status" -ne 71 ]; then
-      fail "$command on a stack of $size KB without threads: status $status, ${err:0:200}"
-    fi
+  # The process's own stack: no thread fits with room for the heap, so the work
+  # runs on the stack ulimit -s gives.
+  for size in 2048 512 128; do
+    run "ulimit -v $((base + 3000)); ulimit -s $size" "$expr" print "$long"
+    answered_or_too_long "print on the process's stack of $size KB" "$long_printed"
+    [ "$refused" = 1 ] || fail "print of 32767 characters on the process's stack of $size KB was answered"
+    # A derivative's trees may not fit the little memory left either: then that is said.
+    run "ulimit -v $((base + 3000)); ulimit -s $size" "$expr" derive "$product"
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the "* ]]; } ||
+      fail "derive on the process's stack of $size KB: status $status, ${err:0:200}"
   done
-  run_nothreads "ulimit -s $size; ulimit -u 0" "$expr" derive "$product"
-  [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || [ "$status" -eq 71 ] ||
-    fail "derive on a stack of $size KB without threads: status $status, ${err:0:200}"
-done
+  run "ulimit -v $((base + 3000)); ulimit -s 2048" "$expr" print "$short"
+  [ "$status" -eq 0 ] && [ "$out" = "$short_printed" ] ||
+    fail "print of 2001 characters on the process's stack of 2 MB: status $status, ${err:0:200}"
 
-# The plotter takes its longest text on a process stack that holds it, and
-# refuses to start on one that does not.
-enough=2048
-[ "$sanitized" = 1 ] && enough=32768
-run_nothreads "ulimit -s $enough; ulimit -u 0" "$headless" --script "$plot_script"
-[ "$status" -eq 0 ] || fail "the plotter on a $enough KB stack without threads: status $status, ${err:0:200}"
-run_nothreads "ulimit -s 512; ulimit -u 0" "$headless" --script "$plot_script"
-[ "$status" -eq 71 ] && [[ "$err" == "Not enough memory for the program's stack ("*" KB at least)" ]] ||
-  fail "the plotter on a 512 KB stack without threads: status $status, ${err:0:200}"
+  # The plotter takes its longest text where it has its least stack, and
+  # without it does not start; with too little memory for the text's
+  # derivatives it says so.
+  run "ulimit -v 200000; ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 0 ] || fail "the plotter under -v 200000 -s 2048: status $status, ${err:0:200}"
+  base=$(least_space "$headless" --script alt:q)
+  echo "lumaplot-headless starts in $base KB of address space"
+  for space in $((base + 30000)) $((base + 12000)) $((base + 9000)); do
+    run "ulimit -v $space; ulimit -s 2048" "$headless" --script "$plot_script"
+    [ "$status" -eq 0 ] || { [ "$status" -eq 71 ] && [[ "$err" == *"Not enough memory for the program"* ]]; } ||
+      fail "the plotter under -v $space -s 2048: status $status, ${err:0:200}"
+  done
+  run "ulimit -v $((base + 1000)); ulimit -s 2048" "$headless" --script "$plot_script"
+  [ "$status" -eq 71 ] && [ "$err" = "Not enough memory for the program's stack (4096 KB at least)" ] ||
+    fail "the plotter under -v $((base + 1000)) -s 2048: status $status, ${err:0:200}"
+fi
+
+# ---- small stacks alone: the program's own stack holds the longest texts.
+for size in 2048 256 64; do
+  run "ulimit -s $size" "$expr" print "$long"
+  [ "$status" -eq 0 ] && [ "$out" = "$long_printed" ] || fail "print under -s $size: status $status, ${err:0:200}"
+  run "ulimit -s $size" "$headless" --script "$plot_script"
+  [ "$status" -eq 0 ] || fail "the plotter under -s $size: status $status, ${err:0:200}"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, buildDir, give, openPage, pointOf, settled, siteDir, useSite } from './site.mjs';
+import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, useSite } from './site.mjs';
 
 let url, browser;
 useSite((site) => ({ url, browser } = site));
@@ -78,15 +78,105 @@ describe('a link carries the function', () => {
     await page.close();
   });
 
-  test('a click on an example link starts afresh with its function', async () => {
-    const { page } = await openPage(browser, url);
+  test('a click on an example link starts afresh with its function, without a reload', async () => {
+    const { page, errors } = await openPage(browser, url);
     await page.keyboard.type('h');
     await settled(page);
-    await Promise.all([page.waitForEvent('load'), page.click('a[href="#f=sin(3*x)*x"]')]);
-    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
-    await settled(page);
+    await page.evaluate(() => { window.samePage = true; });
+    await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
     await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    // Again with the same link, and then with an address typed.
+    await page.keyboard.type('e');
+    await settled(page);
+    await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await restarted(page, () => page.evaluate(() => { location.hash = '#f=x*x'; }));
+    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret");
+    assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    assert.deepEqual(errors, []);
     await page.close();
+  });
+});
+
+// Waits for the program started afresh by `act` (no page load) to settle.
+async function restarted(page, act) {
+  await page.evaluate(() => { window.lumaplotFirstFrameMs = undefined; });
+  await act();
+  await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+  await settled(page);
+}
+
+// The canvas's pixels, R, G, B, A each.
+function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+}
+
+function differing(a, b) {
+  assert.equal(a.length, 640 * 350 * 4, 'the canvas has the adapter\'s resolution');
+  return a.filter((v, i) => v !== b[i]).length;
+}
+
+describe('offline, installable, and from a file', () => {
+  test('after the first visit the page starts and restarts with no network', async () => {
+    const { page, errors } = await openPage(browser, url + 'index.html#f=x*x');
+    // The service worker has kept the files.
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      const kept = await (await caches.open((await caches.keys()).find((k) => k.startsWith('lumaplot-')))).keys();
+      if (kept.length < 7) throw new Error(`only ${kept.length} files kept`);
+    });
+    await page.context().setOffline(true);
+    await page.evaluate(() => { window.samePage = true; });
+    await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
+    const restartedOffline = await canvasPixels(page);
+    await page.keyboard.press('Alt+q');
+    await page.waitForFunction(() => window.lumaplotEnded !== undefined);
+    await restarted(page, () => page.click('#restart'));
+    assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    // A new load of the page, with no network.
+    await page.goto(url + 'index.html#f=x%5E3-x');
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+    await settled(page);
+    const loadedOffline = await canvasPixels(page);
+    await page.context().setOffline(false);
+    for (const [hash, offline] of [['#f=sin(3*x)*x', restartedOffline], ['#f=x%5E3-x', loadedOffline]]) {
+      const { page: online } = await openPage(browser, url + 'index.html' + hash);
+      assert.equal(differing(offline, await canvasPixels(online)), 0, `${hash}: offline as online`);
+      await online.close();
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the page has a manifest with the program\'s icon', async () => {
+    const { page } = await openPage(browser, url);
+    const found = await page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      const icons = await Promise.all(manifest.icons.map(async (icon) => {
+        const bitmap = await createImageBitmap(await (await fetch(icon.src)).blob());
+        return `${icon.sizes} ${bitmap.width}x${bitmap.height} ${icon.type}`;
+      }));
+      return { name: manifest.name, display: manifest.display, start: manifest.start_url, icons };
+    });
+    assert.deepEqual(found, { name: 'Lumaplot', display: 'standalone', start: './index.html',
+                              icons: ['192x192 192x192 image/png', '512x512 512x512 image/png'] });
+    await page.close();
+  });
+
+  test('the page in one file starts from a file:// address, with its link', async () => {
+    const file = pathToFileURL(singleFile).href;
+    for (const hash of ['', '#f=x%5E2-4&a=-3&b=3&d=1&fit']) {
+      const { page, errors } = await openPage(browser, file + hash);
+      const { page: served } = await openPage(browser, url + 'index.html' + hash);
+      assert.equal(differing(await canvasPixels(page), await canvasPixels(served)), 0, `${hash}: as the served page`);
+      assert.equal(await page.textContent('#formulas'), await served.textContent('#formulas'));
+      assert.deepEqual(errors, []);
+      await served.close();
+      await page.close();
+    }
   });
 });
 
@@ -142,14 +232,7 @@ describe('the address and the formulas follow the picture', () => {
     assert.equal(link, page.url(), 'the address is the link');
     assert.match(link, /#f=\(X%5E3-3\*X\)&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/);
     const { page: fresh, errors: freshErrors } = await openPage(browser, link);
-    const pixels = (p) => p.evaluate(() => {
-      const c = document.getElementById('screen');
-      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-    });
-    const [a, b] = [await pixels(page), await pixels(fresh)];
-    assert.equal(a.length, 640 * 350 * 4);
-    const differing = a.filter((v, i) => v !== b[i]).length;
-    assert.equal(differing, 0, 'the reopened picture differs');
+    assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
     assert.equal(fresh.url(), link, 'the reopened picture has the same link');
     assert.deepEqual([...errors, ...freshErrors], []);
     await fresh.close();
@@ -269,10 +352,10 @@ describe('the end of the program', () => {
       assert.deepEqual(errors, []);  // the program's end is no error of the page
       assert.match(await page.textContent('#state'), /Lumaplot has ended\./);
       assert.equal(await page.isVisible('#restart'), true);
-      await Promise.all([page.waitForEvent('load'), page.click('#restart')]);
-      await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
-      await settled(page);
+      await page.evaluate(() => { window.samePage = true; });
+      await restarted(page, () => page.click('#restart'));
       assert.equal(await page.isVisible('#restart'), false);
+      assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
       await assertSamePicture(page, 'restarted', '');
       await page.close();
     });
@@ -294,6 +377,37 @@ test('the picture keeps the 4:3 shape of the screen in wide and narrow windows',
   await page.close();
 });
 
+test('the bar with its buttons and the state line is in view without scrolling at common sizes', async () => {
+  const sizes = [
+    { width: 1366, height: 768 }, { width: 1280, height: 900 }, { width: 1024, height: 768 },
+    { width: 800, height: 600 }, { width: 844, height: 390, phone: true },
+  ];
+  for (const size of sizes) {
+    const what = `${size.width}x${size.height}`;
+    const options = { viewport: { width: size.width, height: size.height }, isMobile: !!size.phone, hasTouch: !!size.phone };
+    // A refused link, so that the state line has its message.
+    const { page } = await openPage(browser, url + 'index.html#f=sin(', options);
+    const r = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const shown = [...document.querySelectorAll('#bar button, #bar #state')].filter((e) => box(e).width > 0);
+      return { shown: shown.map((e) => ({ name: e.textContent, box: box(e).toJSON() })), canvas: box(document.getElementById('screen')).toJSON(),
+               scrollWidth: document.documentElement.scrollWidth, innerWidth, innerHeight };
+    });
+    const names = r.shown.map((e) => e.name);
+    for (const name of ['Save PNG', 'Copy link', 'Copy formulas']) assert.ok(names.includes(name), `${what}: ${name} shown`);
+    assert.ok(names.some((n) => n.startsWith('The link was not opened')), `${what}: the state line shown`);
+    for (const e of r.shown) {
+      assert.ok(e.box.top >= 0 && e.box.bottom <= r.innerHeight && e.box.left >= 0 && e.box.right <= r.innerWidth,
+                `${what}: "${e.name}" at ${JSON.stringify(e.box)} is out of view`);
+    }
+    assert.ok(r.scrollWidth <= r.innerWidth, `${what}: nothing is wider than the window`);
+    const c = r.canvas;
+    assert.ok(Math.abs(c.width * 3 - c.height * 4) <= 4, `${what}: the picture is ${c.width} by ${c.height}`);
+    assert.ok(c.width >= Math.min(size.width, size.height) / 2, `${what}: the picture is ${c.width} wide`);
+    await page.close();
+  }
+});
+
 test('a page opened as a file, which cannot load the program, says why', async () => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
@@ -304,7 +418,7 @@ test('a page opened as a file, which cannot load the program, says why', async (
 test('the configuration and help files are found in the page\'s file system', async () => {
   const { page } = await openPage(browser, url);
   const files = await page.evaluate(() => ['/lumaplot.CFG', '/Lumaplot.hlp'].map((f) => {
-    try { return FS.stat(f).size > 0; } catch (e) { return false; }
+    try { return Module.FS.stat(f).size > 0; } catch (e) { return false; }
   }));
   assert.deepEqual(files, [true, true]);
   assert.equal(await page.textContent('#messages'), '', 'no start-up message');

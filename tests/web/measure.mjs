@@ -1,12 +1,33 @@
-// The web page's figures, measured in headless chromium:
-//   node tests/web/measure.mjs
-// first frame after load, the renderer's processor time while the main menu
-// waits, and the time of a full redraw of 4 curves x 1001 samples; beside it the
-// same redraw on the native headless plotter (the same program and machine).
+// The web page's figures, measured in headless chromium, on one core as a
+// modest phone has it:
+//   taskset -c 2 node tests/web/measure.mjs
+// the weight of the page and of the page in one file, the first frame after
+// load, a function drawn from a link, the renderer's processor time while the
+// main menu waits, and the time of a full redraw of 4 curves x 1001 samples;
+// beside it the same redraw on the native headless plotter (the same program
+// and machine), in the same run. The last lines give each goal and whether it
+// is met.
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 
-import { buildDir, openPage, pointOf, settled, startBrowser, startServer } from './site.mjs';
+import { buildDir, openPage, pointOf, settled, singleFile, siteDir, startBrowser, startServer } from './site.mjs';
+
+const goals = [];
+function goal(what, figure, limit, unit) {
+  goals.push(`${figure <= limit ? 'met   ' : 'MISSED'}  ${what}: ${figure.toFixed(unit === 'KB' ? 1 : 2)} ${unit} ` +
+             `(goal: at most ${limit} ${unit})`);
+}
+
+// Weight: what a first visit loads (the page, its script and the program), all
+// of the site, and the page in one file.
+const kb = (file) => fs.statSync(file).size / 1024;
+const loaded = ['index.html', 'lumaplot.js', 'lumaplot.wasm'].reduce((sum, f) => sum + kb(path.join(siteDir, f)), 0);
+const site = fs.readdirSync(siteDir).reduce((sum, f) => sum + kb(path.join(siteDir, f)), 0);
+console.log(`weight: page, script and program ${loaded.toFixed(1)} KB; the whole site ${site.toFixed(1)} KB; ` +
+            `the page in one file ${kb(singleFile).toFixed(1)} KB`);
+goal('page, script and program', loaded, 512, 'KB');
+goal('the page in one file', kb(singleFile), 600, 'KB');
 
 const Redraws = 20;
 const NativeRedraws = 500;  // enough that they, not the start of the process, make the difference
@@ -26,6 +47,19 @@ for (let i = 0; i < 7; ++i) {
   await page.close();
 }
 console.log(`first frame: median ${median(firsts).toFixed(0)} ms, all ${firsts.map((v) => v.toFixed(0)).join(' ')}`);
+goal('first frame after load', median(firsts), 300, 'ms');
+
+// From a link: from the start of navigation to the first picture of its
+// function (two picks of the menus, each followed by the program's own pause
+// of 250 ms while the mouse is in use).
+const drawn = [];
+for (let i = 0; i < 7; ++i) {
+  const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x');
+  drawn.push(await page.evaluate(() => window.lumaplotDrawnMs));
+  await page.close();
+}
+console.log(`a link's function drawn: median ${median(drawn).toFixed(0)} ms, all ${drawn.map((v) => v.toFixed(0)).join(' ')}`);
+goal('a link\'s function drawn after load', median(drawn), 1000, 'ms');
 
 // Idle: the renderers' processor time over 10 s while the main menu waits, after
 // 5 s for the start (the engine compiles the program's code again, optimised, in
@@ -118,6 +152,8 @@ const native = (median(withRedraws) - median(without)) / NativeRedraws;
 console.log(`native redraw: ${native.toFixed(2)} ms (runs: ${median(without).toFixed(1)} ms without, ` +
             `${median(withRedraws).toFixed(1)} ms with ${NativeRedraws} redraws)`);
 console.log(`page / native: ${(pageRedraw / native).toFixed(2)}`);
+goal('full redraw, page / native', pageRedraw / native, 2.0, 'x');
+console.log(goals.join('\n'));
 
 await browser.close();
 server.close();

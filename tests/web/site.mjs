@@ -13,9 +13,12 @@ import { fileURLToPath } from 'node:url';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const siteDir = process.env.LUMAPLOT_SITE || path.join(root, 'build-web/site');
 export const buildDir = process.env.LUMAPLOT_BUILD || path.join(root, 'build');
+// The page in one file, built beside the site.
+export const singleFile = process.env.LUMAPLOT_SINGLE || path.join(siteDir, '..', 'lumaplot.html');
 const expectedDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumaplot-web-'));
 
-const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // Serves the page, and under /expected/ the headless host's pictures.
 export async function startServer() {

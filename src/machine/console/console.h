@@ -1,13 +1,16 @@
-// The console: keyboard, PC speaker and the millisecond clock.
+// The console: keyboard, PC speaker and the millisecond delay.
 //
 // Keys are kept as BIOS key words (scan code << 8 | character) in a type-ahead
 // buffer. ConReadKey returns the character, or 0 for an extended key, whose scan
-// code the next ConReadKey returns. Before graphics opens the keys come from the
-// terminal (raw, no echo); while graphics is open from the window. When no key
-// can ever come (standard input is no terminal or has ended, before graphics),
-// ConReadKey returns 0 at once instead of waiting.
+// code the next ConReadKey returns. The host puts the keys in (ConPushKey): the
+// window host from the terminal (raw, no echo) before graphics opens and from
+// the window while it is open, the headless host from its script, the web host
+// from the page. When the host says no key can ever come (ConSetInputEnded: a
+// standard input that is no terminal or has ended), ConReadKey returns 0 at once
+// instead of waiting.
 //
-// Offers: ConKeyWaiting, ConReadKey, ConSound, ConNoSound, ConDelay, ConPushKey.
+// Offers: ConKeyWaiting, ConReadKey, ConSound, ConNoSound, ConDelay, and for
+// hosts ConPushKey, ConKeyPending, ConSetInputEnded.
 #pragma once
 
 #include <cstdint>

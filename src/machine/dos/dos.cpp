@@ -1,13 +1,20 @@
-// DOS services over POSIX: version, current directory, handles with the null
-// device, the interrupt vector table and flag, far addresses, PATH search,
-// the program's path, break and exit.
+// DOS services over POSIX (and over Windows' C library): version, current
+// directory, handles with the null device, the interrupt vector table and flag,
+// far addresses, PATH search, the program's path, break and exit.
 #include "machine/dos/dos.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +47,39 @@ constexpr std::size_t FarMaxBlocks = (0x10000 - FarFirstSegment) / FarSegmentSte
 
 constexpr std::uint16_t ProgramCs = 0x1000, ProgramDs = 0x1800, ProgramSs = 0x1c00;
 
-bool BreakPending = false;
+std::atomic<bool> BreakPending{false};  // set from any thread (a console's control handler)
 DosBreakHandler BreakHandler = nullptr;
+
+// What differs between the systems: the null device, how a handle is kept from
+// child processes and how a closed one is told, the PATH list's separator, and
+// how names are written.
+#ifdef _WIN32
+constexpr const char* NullDevice = "NUL";
+constexpr int NotInherited = O_NOINHERIT;
+constexpr char PathListSeparator = ';';
+constexpr char DirectorySeparator = '\\';
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+// "C:" at the start of a name: the drive it is on.
+bool HasDrive(const std::string& name) {
+  return name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+}
+bool HandleClosed(int handle) { return _get_osfhandle(handle) == -1; }
+#else
+constexpr const char* NullDevice = "/dev/null";
+constexpr int NotInherited = O_CLOEXEC;
+constexpr char PathListSeparator = ':';
+constexpr char DirectorySeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+bool HasDrive(const std::string&) { return false; }
+bool HandleClosed(int handle) { return ::fcntl(handle, F_GETFD) < 0 && errno == EBADF; }
+#endif
+
+// A directory's name with a file's name after it.
+std::string JoinName(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (IsSeparator(dir.back()) || (HasDrive(dir) && dir.size() == 2)) return dir + name;
+  return dir + DirectorySeparator + name;
+}
 
 bool IsNullDevice(const char* name) {
   // "nul", in any case, optionally with an extension (DOS ignores it for devices).
@@ -59,7 +97,32 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The running executable, as the kernel names it; empty when it cannot tell.
+// The running executable, as the system names it; empty when it cannot tell.
+#ifdef _WIN32
+// Windows gives it in UTF-16; the C library takes names in the process's code
+// page (UTF-8 with the programs' manifest), so it is given in that. A name the
+// code page cannot hold could not be opened: none is given.
+std::string RunningExecutable() {
+  std::vector<wchar_t> wide(260);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+    if (n == 0) return std::string();
+    if (n < wide.size()) {
+      BOOL lossy = FALSE;
+      const UINT page = GetACP();
+      BOOL* check = page == CP_UTF8 ? nullptr : &lossy;  // UTF-8 holds every name and takes no such check
+      const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+      const int bytes = WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(n), nullptr, 0, nullptr, check);
+      if (bytes <= 0 || lossy) return std::string();
+      std::string name(static_cast<std::size_t>(bytes), '\0');
+      WideCharToMultiByte(page, flags, wide.data(), static_cast<int>(n), name.data(), bytes, nullptr, nullptr);
+      return name;
+    }
+    if (wide.size() > (1u << 16)) return std::string();
+    wide.resize(wide.size() * 2);
+  }
+}
+#else
 std::string RunningExecutable() {
   std::vector<char> buf(256);
   for (;;) {
@@ -70,12 +133,13 @@ std::string RunningExecutable() {
     buf.resize(buf.size() * 2);
   }
 }
+#endif
 
 // Handles 0 to 2 closed at start are taken by the null device, read only.
 void HoldStandardHandles() {
   for (int handle = 0; handle <= 2; ++handle) {
-    if (::fcntl(handle, F_GETFD) >= 0 || errno != EBADF) continue;
-    const int null = ::open("/dev/null", O_RDONLY);
+    if (!HandleClosed(handle)) continue;
+    const int null = ::open(NullDevice, O_RDONLY);
     if (null >= 0 && null != handle) {
       ::dup2(null, handle);
       ::close(null);
@@ -101,7 +165,8 @@ int DosVersionMinor() { return VersionMinor; }
 std::string DosGetCurrentDirectory() {
   std::vector<char> buf(256);
   for (;;) {
-    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    // The size stays below 2^21, so it fits the int Windows' getcwd takes.
+    if (::getcwd(buf.data(), static_cast<int>(buf.size())) != nullptr) return std::string(buf.data());
     if (errno != ERANGE || buf.size() > (1u << 20)) return std::string();
     buf.resize(buf.size() * 2);
   }
@@ -119,8 +184,8 @@ int DosOpen(const char* name, DosOpenMode mode) {
   int flags = O_RDONLY;
   if (mode == DosWrite) flags = O_WRONLY;
   if (mode == DosReadWrite) flags = O_RDWR;
-  const char* path = IsNullDevice(name) ? "/dev/null" : name;
-  return ::open(path, flags | O_CLOEXEC);
+  const char* path = IsNullDevice(name) ? NullDevice : name;
+  return ::open(path, flags | NotInherited);
 }
 
 int DosDup(int handle) {
@@ -211,20 +276,30 @@ std::string DosGetEnv(const std::string& name) {
 
 // ---- file search
 
+bool DosNameHasDirectory(const std::string& name) {
+  return HasDrive(name) || std::any_of(name.begin(), name.end(), IsSeparator);
+}
+
+std::size_t DosDirectoryLength(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (IsSeparator(path[i - 1])) return i;
+  return HasDrive(path) ? 2 : 0;
+}
+
 std::string DosSearchPath(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return std::string();
-  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
+  if (DosNameHasDirectory(name)) return IsRegularFile(name) ? name : std::string();
   if (IsRegularFile(name)) {
     const std::string cwd = DosGetCurrentDirectory();
-    return cwd.empty() ? name : (cwd == "/" ? "/" + name : cwd + "/" + name);
+    return cwd.empty() ? name : JoinName(cwd, name);
   }
   const std::string list = DosGetEnv("PATH");
   if (list.empty()) return std::string();
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = list.find(':', start);
+    const std::size_t end = list.find(PathListSeparator, start);
     const std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::string candidate = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    const std::string candidate = JoinName(dir, name);
     if (IsRegularFile(candidate)) return candidate;
     if (end == std::string::npos) break;
     start = end + 1;
@@ -248,8 +323,7 @@ void DosIdle() {
 }
 
 void DosCheckBreak() {
-  if (!BreakPending) return;
-  BreakPending = false;
+  if (!BreakPending.exchange(false)) return;
   if (BreakHandler != nullptr) {
     BreakHandler();
     return;

@@ -5,9 +5,10 @@
 // interrupt flag, far addresses into the program's memory, the environment, the
 // file search along PATH, the program's own path, the break handler and the process exit.
 //
-// This platform has no drive letters: the one file tree stands for the drive,
-// the current directory is a full path of any length, and saving and restoring
-// it is the whole of "drive and directory".
+// The current directory is a full path of any length, its drive included where
+// the system has drive letters (Windows: C:\work), and saving and restoring
+// it is the whole of "drive and directory". Names are the system's own: "/"
+// separates directories, on Windows a backslash too, and a name may start with a drive.
 #pragma once
 
 #include <cstddef>
@@ -99,11 +100,18 @@ void DosSetHeldDelivery(DosHeldDelivery delivery);
 std::string DosGetEnv(const std::string& name);
 
 // ---- file search: the bare name in the current directory, then in each
-// directory of PATH (separated by ":") in order; an empty entry is the current
-// directory. Only regular files count. Returns the path found (the full path
-// for the current directory, the PATH entry joined with the name otherwise),
-// or empty. A name with a "/" is looked for only where it points.
+// directory of PATH (separated by ":", on Windows by ";") in order; an empty
+// entry is the current directory. Only regular files count. Returns the path
+// found (the full path for the current directory, the PATH entry joined with
+// the name otherwise), or empty. A name with a directory part is looked for
+// only where it points.
 std::string DosSearchPath(const std::string& name);
+// Whether a name has a directory part: a "/" (on Windows also a backslash or a
+// drive, "C:").
+bool DosNameHasDirectory(const std::string& name);
+// The length of a path's directory part, its last separator included ("C:" for
+// "C:lumaplot.exe"); 0 when it has none.
+std::size_t DosDirectoryLength(const std::string& path);
 
 // ---- the program's own path, as DOS 3 and later give it to a program (after
 // its environment): the full path of the running executable. Empty under DOS 2
@@ -115,7 +123,7 @@ std::string DosProgramPath();
 // the program. Without one, the process ends with status 0.
 using DosBreakHandler = void (*)();
 void DosSetBreakHandler(DosBreakHandler handler);
-void DosRequestBreak();    // for hosts
+void DosRequestBreak();    // for hosts; from any thread
 void DosCheckBreak();      // runs the handler when a break is pending
 
 // ---- idle: the program is waiting for something (as with INT 28h). Input and

@@ -77,7 +77,9 @@ std::FILE* CreateTemporary(const fs::path& target, fs::path& name) {
   std::minstd_rand next(seed());
   for (int tries = 0; tries < 100; ++tries) {
     name = target;
-    name.replace_filename("." + target.filename().string() + "." + std::to_string(next() % 1000000) + ".tmp");
+    // A name of at most 255 bytes, however long the target's is.
+    const std::string base = target.filename().string().substr(0, 200);
+    name.replace_filename("." + base + "." + std::to_string(next() % 1000000) + ".tmp");
     if (std::FILE* file = std::fopen(name.string().c_str(), "wbx")) return file;
     if (errno != EEXIST) return nullptr;
   }

@@ -2,11 +2,17 @@
 // running one entry to its end.
 #include "machine/host/stack.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <pthread.h>
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -23,9 +29,18 @@ struct StackCall {
   int result;
 };
 
+// The entry's result; a lack of memory that reaches this far ends it with a message.
+void Run(StackCall& call) {
+  try {
+    call.result = call.entry(call.argc, call.argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("Not enough memory for the program\n", stderr);
+    call.result = HostNoMemory;
+  }
+}
+
 void* RunCall(void* p) {
-  auto* call = static_cast<StackCall*>(p);
-  call->result = call->entry(call->argc, call->argv);
+  Run(*static_cast<StackCall*>(p));
   return nullptr;
 }
 
@@ -47,6 +62,35 @@ std::size_t CallerRoom() {
 #endif
 }
 
+std::size_t Less(std::size_t bytes) { return bytes > Reserve ? bytes - Reserve : 0; }
+
+#ifdef _WIN32
+// Whether the address space holds twice `bytes`: the stack, and as much again
+// for the work's memory.
+bool LeavesRoom(std::size_t bytes) {
+  if (bytes > SIZE_MAX / 2) return false;
+  void* p = VirtualAlloc(nullptr, 2 * bytes, MEM_RESERVE, PAGE_NOACCESS);
+  if (p == nullptr) return false;
+  VirtualFree(p, 0, MEM_RELEASE);
+  return true;
+}
+
+DWORD WINAPI RunCallThread(LPVOID p) {
+  RunCall(p);
+  return 0;
+}
+
+// Runs the call on a new thread of `bytes`, reserved and committed as it is
+// used (Windows commits a thread's whole stack unless told); false when no such
+// thread can be made.
+bool RunOnThread(std::size_t bytes, StackCall& call) {
+  const HANDLE thread = CreateThread(nullptr, bytes, RunCallThread, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return true;
+}
+#else
 // Whether the address space (ulimit -v) holds twice `bytes`: the stack, and as
 // much again for the work's memory.
 bool LeavesRoom(std::size_t bytes) {
@@ -56,8 +100,6 @@ bool LeavesRoom(std::size_t bytes) {
   ::munmap(p, 2 * bytes);
   return true;
 }
-
-std::size_t Less(std::size_t bytes) { return bytes > Reserve ? bytes - Reserve : 0; }
 
 // Runs the call on a new thread of `bytes`; false when no such thread can be made.
 bool RunOnThread(std::size_t bytes, StackCall& call) {
@@ -70,6 +112,7 @@ bool RunOnThread(std::size_t bytes, StackCall& call) {
   if (started) pthread_join(thread, nullptr);
   return started;
 }
+#endif
 
 }  // namespace
 
@@ -86,9 +129,10 @@ int HostRunOnStack(std::size_t bytes, std::size_t least, int (*entry)(int, char*
   Room = callerRoom;
   if (Room < least) {
     std::fprintf(stderr, "Not enough memory for the program's stack (%zu KB at least)\n", least >> 10);
-    return HostNoStack;
+    return HostNoMemory;
   }
-  return entry(argc, argv);
+  Run(call);
+  return call.result;
 }
 
 std::size_t HostStackRoom() { return Room; }

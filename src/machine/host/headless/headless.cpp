@@ -21,8 +21,21 @@
 #if LUMAPLOT_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 #endif
+#if LUMAPLOT_COVERAGE
+extern "C" void __gcov_dump();
+#endif
 
 namespace {
+
+// The process ends at once, without the static destructors and exit handlers
+// of a program that is still running; a coverage build writes its counts first,
+// as exit would have.
+[[noreturn]] void EndProcess(int status) {
+#if LUMAPLOT_COVERAGE
+  __gcov_dump();
+#endif
+  ::_exit(status);
+}
 
 enum class ItemKind { Keys, Mouse, Wait, Close };
 
@@ -153,7 +166,7 @@ void ParseScript(const std::string& text) {
     if (!ParseItem(word, item)) {
       std::fprintf(stderr, "headless: bad script item \"%.*s\"\n", static_cast<int>(word.size()), word.data());
       std::fflush(stderr);
-      std::_Exit(HeadlessBadRun);
+      EndProcess(HeadlessBadRun);
     }
     State.script.push_back(std::move(item));
     i = j;
@@ -262,7 +275,7 @@ void CheckLeaks() {
 void AtExit() {
   if (!WriteReport()) {
     std::fflush(nullptr);
-    ::_exit(HeadlessBadRun);
+    EndProcess(HeadlessBadRun);
   }
 }
 
@@ -309,7 +322,7 @@ void Shutdown(int status) {
   const bool pictureWritten = WriteReport();
   std::fflush(nullptr);
   CheckLeaks();
-  ::_exit(RunStatus(status, pictureWritten));
+  EndProcess(RunStatus(status, pictureWritten));
 }
 
 const HostBackend Backend = {OpenScreen, CloseScreen, Present, Pump, Tone, Delay, Shutdown};

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,9 @@ namespace {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    // At most 1 GB at a time: Windows' write takes an unsigned int.
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, std::size_t{1} << 30));
+    const auto n = ::write(fd, data, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;

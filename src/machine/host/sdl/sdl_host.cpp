@@ -551,6 +551,7 @@ const HostBackend Backend{
 
 void SdlHostStart(const MachineConfig& config) {
   SdlMessagesStart();
+  SDL_SetMainReady();  // main is the executable's own (SDL_MAIN_HANDLED), no SDL_main
   Identity = config;
   MachineStart(Backend, config);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal's handlers stay in charge

@@ -1,22 +1,19 @@
-// The standard error stream set aside and given back.
+// The standard error stream set aside and given back, through the DOS handles
+// (which know the system's null device and flush the C stream first).
 #include "machine/host/sdl/sdl_quiet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include "machine/dos/dos.h"
 
 SdlQuietStderr::SdlQuietStderr() {
-  std::fflush(stderr);
-  const int nul = open("/dev/null", O_WRONLY);
+  const int nul = DosOpen("nul", DosWrite);
   if (nul < 0) return;
-  saved_ = dup(STDERR_FILENO);
-  if (saved_ >= 0) dup2(nul, STDERR_FILENO);
-  close(nul);
+  saved_ = DosDup(2);
+  if (saved_ >= 0) DosDup2(nul, 2);
+  DosClose(nul);
 }
 
 SdlQuietStderr::~SdlQuietStderr() {
   if (saved_ < 0) return;
-  dup2(saved_, STDERR_FILENO);
-  close(saved_);
+  DosDup2(saved_, 2);
+  DosClose(saved_);
 }

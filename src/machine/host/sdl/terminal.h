@@ -7,6 +7,12 @@
 // is no terminal, or ends, no key can come: the console is told at once
 // (ConSetInputEnded), so that a start from a desktop launcher never waits.
 //
+// On Windows (terminal_windows.cpp) the console is read the same way, as key
+// events without line editing or echo; its mode is restored at exit and when it
+// is closed. Ctrl-C and Ctrl-Break ask the program for a break (DosRequestBreak),
+// as DOS raises it; a second one before the program took the first ends the
+// process.
+//
 // Keys are decoded as a PC keyboard gives them: characters as themselves, Delete
 // (127) as Backspace 8, the cursor, editing and function keys of the usual
 // terminal escape sequences as 0 and their PC scan code, Esc followed by a

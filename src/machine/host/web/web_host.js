@@ -95,6 +95,7 @@
       return host.wake !== null && host.events.length === 0 && host.handedOver.length === 0;
     },
     waitForInput: function (ms) {
+      if (host.stopped) return new Promise(function () {});
       if (host.events.length > 0) return Promise.resolve();
       return new Promise(function (resolve) {
         var timer = setTimeout(function () { host.wake = null; resolve(); }, ms);
@@ -121,7 +122,7 @@
 
     // The speaker: browsers let a page sound only after the user's first key or click.
     startAudio: function () {
-      if (host.audio || typeof AudioContext === 'undefined') return;
+      if (host.audio || host.stopped || typeof AudioContext === 'undefined') return;
       host.audio = new AudioContext();
       host.gain = host.audio.createGain();
       host.gain.gain.value = 0.05;
@@ -182,7 +183,25 @@
       host.running = false;
       host.events = [];
       host.handedOver = [];
-      if (Module.onLumaplotEnd) Module.onLumaplotEnd(status);
+      if (Module.onLumaplotEnd && !host.stopped) Module.onLumaplotEnd(status);
+    },
+
+    // The page starts another program in this one's place: this one takes no
+    // more input, shows and sounds nothing, lets go of its listeners, and stays
+    // in its next wait for good (nothing is left to wake it, and nothing holds it).
+    stopped: false,
+    listening: typeof AbortController !== 'undefined' ? new AbortController() : null,
+    stop: function () {
+      host.stopped = true;
+      host.running = false;
+      host.events = [];
+      host.handedOver = [];
+      host.wake = null;
+      host.context = null;
+      host.tone(0);
+      if (host.audio) host.audio.close();
+      host.audio = null;
+      if (host.listening) host.listening.abort();
     },
 
     // The program set the driver's position. A page cannot move the system's
@@ -238,9 +257,16 @@
     keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
   }
 
+  // A listener of this program's, let go of when it stops.
+  function listen(target, type, handler, options) {
+    var o = Object.assign({}, options || {});
+    if (host.listening) o.signal = host.listening.signal;
+    target.addEventListener(type, handler, o);
+  }
+
   function attach() {
     var canvas = Module.canvas;
-    window.addEventListener('keydown', function (e) {
+    listen(window, 'keydown', function (e) {
       if (!host.running) return;
       if (loaded()) {
         pressed(e, function () { e.preventDefault(); });
@@ -254,7 +280,7 @@
       }
     });
     // Ctrl-V or Shift-Insert: the clipboard's text typed in as key presses.
-    window.addEventListener('paste', function (e) {
+    listen(window, 'paste', function (e) {
       if (!host.running || !e.clipboardData) return;
       e.preventDefault();
       host.startAudio();
@@ -263,7 +289,7 @@
       });
     });
     function bit(button) { return button === 0 ? 1 : button === 2 ? 2 : 0; }
-    canvas.addEventListener('mousedown', function (e) {
+    listen(canvas, 'mousedown', function (e) {
       var b = bit(e.button);
       host.startAudio();
       if (b === 0) return;
@@ -271,17 +297,17 @@
       host.buttons |= b;
       host.mouse(3, e);
     });
-    window.addEventListener('mouseup', function (e) {
+    listen(window, 'mouseup', function (e) {
       var b = bit(e.button);
       if ((host.buttons & b) === 0) return;
       host.buttons &= ~b;
       host.mouse(3, e);
     });
-    window.addEventListener('mousemove', function (e) {
+    listen(window, 'mousemove', function (e) {
       if (e.target === canvas || host.buttons !== 0) host.mouse(2, e);
     });
-    canvas.addEventListener('mouseleave', function () { if (host.buttons === 0) host.left(); });
-    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    listen(canvas, 'mouseleave', function () { if (host.buttons === 0) host.left(); });
+    listen(canvas, 'contextmenu', function (e) { e.preventDefault(); });
   }
   if (typeof window !== 'undefined') {
     // The program's end (exit, as on Alt-Q) unwinds the program's stack as the
@@ -292,9 +318,9 @@
       var what = e.reason !== undefined ? e.reason : e.error;
       if (what instanceof ExitStatus) e.preventDefault();
     };
-    window.addEventListener('error', ended);
-    window.addEventListener('unhandledrejection', ended);
+    listen(window, 'error', ended);
+    listen(window, 'unhandledrejection', ended);
     if (Module.canvas) attach();
-    else window.addEventListener('DOMContentLoaded', attach);
+    else listen(window, 'DOMContentLoaded', attach);
   }
 })();
