@@ -131,8 +131,14 @@ TEST_F(X11Window, ThePointerInsideFollowsTheProgramAndItsMoveIsNotReported) {
   PointerTo(x + 10, y + 10);  // the user's pointer in the window: that is a movement
   EXPECT_LT(MouseDrvState().x, 50);
   // The program centres the arrow: the pointer goes there, and the driver stays
-  // exactly where the program put it.
-  for (int round = 0; round < 3; ++round) {
+  // exactly where the program put it; also after a movement the user made just
+  // before, not yet taken in, which is older than the program's position.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 3) {
+      XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + 30, y + 40);
+      XSync(display, False);
+    }
     SetDriverPosition(500, 500);
     Settle();
     EXPECT_EQ(MouseDrvState().x, 500);
@@ -142,14 +148,6 @@ TEST_F(X11Window, ThePointerInsideFollowsTheProgramAndItsMoveIsNotReported) {
     EXPECT_NEAR(px, x + static_cast<int>(w) / 2, 2);
     EXPECT_NEAR(py, y + static_cast<int>(h) / 2, 2);
   }
-  // A movement the user made just before, not yet taken in, is older than the
-  // program's position: the arrow stays where the program put it, exactly.
-  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + 30, y + 40);
-  XSync(display, False);
-  SetDriverPosition(500, 500);
-  Settle();
-  EXPECT_EQ(MouseDrvState().x, 500);
-  EXPECT_EQ(MouseDrvState().y, 500);
   // The user's next movement goes on from there: straight down, the column
   // stays the program's.
   int px = 0, py = 0;
