@@ -120,11 +120,14 @@ if [ "$(id -u)" = 0 ]; then
   fi
 fi
 
-# ctest in a build directory, without the tests of the suites left out.
+# ctest in a build directory, without the tests of the suites left out and of
+# the further suites named after the directory.
 run_ctest() {
-  local leave_out=()
-  [ ${#skipped[@]} = 0 ] || leave_out=(-LE "^($(IFS='|'; echo "${skipped[*]}"))\$")
-  (cd "$1" && ctest --output-on-failure --no-tests=error -j"$jobs" ${leave_out[@]+"${leave_out[@]}"})
+  local dir=$1 leave_out=() labels
+  shift
+  labels=(${skipped[@]+"${skipped[@]}"} "$@")
+  [ ${#labels[@]} = 0 ] || leave_out=(-LE "^($(IFS='|'; echo "${labels[*]}"))\$")
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" ${leave_out[@]+"${leave_out[@]}"})
 }
 
 case "$what" in
@@ -149,7 +152,9 @@ case "$what" in
       cmake -S . -B build-cov -DLUMAPLOT_COVERAGE=ON -DBUILD_TESTING=ON -DLUMAPLOT_TESTS=ON -DLUMAPLOT_BENCH=OFF >/dev/null
       cmake --build build-cov -j"$jobs"
       find build-cov -name '*.gcda' -delete
-      run_ctest build-cov
+      # Not the package's tests: a coverage build is not reproducible (gcov
+      # stamps every object), which they check, and they run no more of src/.
+      run_ctest build-cov package
       bash scripts/coverage.sh build-cov
     fi
     if wanted fuzz; then bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"; fi

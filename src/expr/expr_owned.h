@@ -13,7 +13,7 @@
 // ExprCopyOwned, ExprNodeCount, ExprDistinctNodes, ExprSlot, ExprSlotOf,
 // ExprIsShared, ExprHold, ExprShare, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
-// ExprCheck, ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
+// ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
 // ExprFailNodeAllocation.
 #pragma once
 
@@ -22,16 +22,7 @@
 #include <vector>
 
 #include "expr/expr.h"
-
-// An invariant the engine relies on, checked where LUMAPLOT_EXPR_CHECKS is
-// defined (the test and sanitizer builds): a broken one ends the process with
-// its text.
-[[noreturn]] void ExprCheckFailed(const char* what, const char* file, int line);
-#ifdef LUMAPLOT_EXPR_CHECKS
-#define ExprCheck(condition) ((condition) ? static_cast<void>(0) : ExprCheckFailed(#condition, __FILE__, __LINE__))
-#else
-#define ExprCheck(condition) static_cast<void>(0)
-#endif
+#include "machine/base/check.h"  // MachineCheck: the engine's invariants are checked as the machine's
 
 ExprTree ExprMakeLeaf(std::int16_t code, double value);
 ExprTree ExprMakeNumber(double value);

@@ -203,7 +203,7 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
 }  // namespace
 
 ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed) {
-  ExprCheck(tree == nullptr || ExprIsShared(tree));
+  MachineCheck(tree == nullptr || ExprIsShared(tree));
   return Simplify(const_cast<ExprNode*>(tree), memo, changed);
 }
 

@@ -26,8 +26,6 @@
 #endif
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -223,11 +221,6 @@ std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*,
 
 }  // namespace
 
-void ExprCheckFailed(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "%s:%d: engine invariant broken: %s\n", file, line, what);
-  std::abort();
-}
-
 ExprNode* ExprNewNode() {
   ExprSlot* slot = TakeSlot();
   *slot = ExprSlot{{nullptr, nullptr, 0, 0.0}, 1, 1, 0, false, false, 0, 0, nullptr, nullptr, nullptr};
@@ -239,7 +232,7 @@ ExprNode* ExprNewNode() {
 void ExprFreeNode(ExprNode* node) {
   if (node == nullptr) return;
   ExprSlot* slot = &ExprSlotOf(node);
-  ExprCheck(!slot->Shared && slot->Refs == 1);
+  MachineCheck(!slot->Shared && slot->Refs == 1);
   ReleaseSlot(slot);
 }
 
@@ -256,10 +249,10 @@ void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }
 void ExprFree(ExprNode* tree) {
   if (tree == nullptr) return;
   ExprSlot* slot = &ExprSlotOf(tree);
-  ExprCheck(slot->Refs > 0);
+  MachineCheck(slot->Refs > 0);
   if (--slot->Refs > 0) return;
   if (slot->Shared) {
-    ExprCheck(slot->Derived == nullptr && slot->Simplified == nullptr);
+    MachineCheck(slot->Derived == nullptr && slot->Simplified == nullptr);
     Table().Remove(slot);
     if (slot->Canon != tree) ExprFree(slot->Canon);
   }
@@ -289,7 +282,7 @@ void ExprUpdateSlot(ExprNode* node) {
 ExprTree ExprHold(const ExprNode* node) {
   if (node == nullptr) return nullptr;
   ExprNode* held = const_cast<ExprNode*>(node);
-  ExprCheck(ExprIsShared(held));
+  MachineCheck(ExprIsShared(held));
   ++ExprSlotOf(held).Refs;
   return ExprTree(held);
 }
@@ -297,7 +290,7 @@ ExprTree ExprHold(const ExprNode* node) {
 ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree right) {
   if (ExprIsFunction(code)) left.reset();
   if (!IsLeafCode(code)) value = 0.0;
-  ExprCheck((left == nullptr || ExprIsShared(left.get())) && (right == nullptr || ExprIsShared(right.get())));
+  MachineCheck((left == nullptr || ExprIsShared(left.get())) && (right == nullptr || ExprIsShared(right.get())));
   NodeTable& table = Table();
   const std::uint64_t hash = KeyHash(code, value, left.get(), right.get());
   if (ExprSlot* found = table.Find(hash, code, value, left.get(), right.get())) {
@@ -325,7 +318,7 @@ ExprTree ExprShareTree(const ExprNode* tree) {
 const ExprNode* ExprCanonical(const ExprNode* node) {
   if (node == nullptr) return nullptr;
   ExprSlot& slot = ExprSlotOf(const_cast<ExprNode*>(node));
-  ExprCheck(slot.Shared);
+  MachineCheck(slot.Shared);
   if (slot.Canon != nullptr) return slot.Canon;
   ExprTree canon;
   const std::int16_t code = node->Code;
@@ -360,7 +353,7 @@ ExprMemo::~ExprMemo() {
 
 void ExprMemo::Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result) {
   ExprSlot& slot = ExprSlotOf(node);
-  ExprCheck(slot.Shared && slot.*field == nullptr);
+  MachineCheck(slot.Shared && slot.*field == nullptr);
   Nodes.push_back(node);  // first: it may throw, and then nothing has changed
   ++slot.Refs;
   slot.*field = result.release();

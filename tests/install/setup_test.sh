@@ -83,7 +83,9 @@ run env FAKE_USER=1000 FAKE_MISSING=xvfb LUMAPLOT_SKIP=window,wine bash "$tmp/tr
 [ "$status" = 0 ] || fail "window left out: status $status: $out"
 [ "$(tail -n 1 <<<"$out")" = "The tests passed, but these suites were left out (LUMAPLOT_SKIP): window wine" ] ||
   fail "window left out: last line: $(tail -n 1 <<<"$out")"
-[ "$(grep -c -- '^ctest .*-LE ^(window|wine)\$' "$tmp/calls")" = 3 ] || fail "window left out: ctest calls: $(grep ctest "$tmp/calls")"
+[ "$(grep -c -- '^ctest .*-LE ^(window|wine)\$' "$tmp/calls")" = 2 ] &&
+  [ "$(grep -c -- '^ctest .*-LE ^(window|wine|package)\$' "$tmp/calls")" = 1 ] ||
+  fail "window left out: ctest calls: $(grep ctest "$tmp/calls")"
 expect "window left out" '^fuzz.sh' "$(cat "$tmp/calls")"
 expect "window left out" '^web.sh .* test' "$(cat "$tmp/calls")"
 
@@ -99,7 +101,9 @@ refuse "four left out" '^(fuzz|web|coverage)\.sh' "$(cat "$tmp/calls")"
 tree
 run env FAKE_USER=1000 bash "$tmp/tree/scripts/setup.sh" test
 [ "$status" = 0 ] && [ "$(tail -n 1 <<<"$out")" = "All tests passed." ] || fail "all: status $status: $out"
-refuse "all" '^ctest .*-LE' "$(cat "$tmp/calls")"
+# Of every suite's tests only the coverage build leaves one out: the package's.
+[ "$(grep -c '^ctest .*-LE' "$tmp/calls")" = 1 ] && expect "all" '^ctest .*-LE \^\(package\)\$$' "$(cat "$tmp/calls")" ||
+  fail "all: ctest calls: $(grep ctest "$tmp/calls")"
 expect "all" '^coverage.sh .* build-cov$' "$(cat "$tmp/calls")"
 expect "all" '^windows.sh .* test' "$(cat "$tmp/calls")"
 

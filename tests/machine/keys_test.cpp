@@ -59,9 +59,12 @@ TEST(HostKeys, ThePointerIsThePixelUnderItAsAFraction) {
   };
   const Case cases[] = {
       {0, 800, 640, 0.0},            // the first pixel
-      {799, 800, 640, 1.0},          // the last
-      {400, 800, 640, 320.0 / 639},  // 400.5 * 0.8 = 320.4
-      {1.9, 800, 640, 1.0 / 639},    // a point between device pixels counts from its pixel: 1.5 * 0.8
+      {799.9, 800, 640, 1.0},        // the last
+      {400.5, 800, 640, 320.0 / 639},  // 400.5 * 0.8 = 320.4
+      {1.2, 800, 640, 0.0},          // 0.96
+      {1.25, 800, 640, 1.0 / 639},   // 1.0: a point counts as it lies, between a host's pixels too
+      {306.7, 360, 640, 545.0 / 639},  // a phone, 1.78 pixels to a CSS pixel: 545.24
+      {306.5, 360, 640, 544.0 / 639},  // 544.89: a finger between CSS pixels is not rounded to one
       {-30, 800, 640, 0.0},          // before the picture: its edge
       {4000, 800, 640, 1.0},         // after it
       {10, 0, 640, 0.0},             // no picture

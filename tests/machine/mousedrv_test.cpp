@@ -184,7 +184,7 @@ TEST(MouseDrv, MaskZeroStopsTheEvents) {
 
 TEST(MouseDrv, PositionLimitsAndRatio) {
   Scenario sc;
-  sc.host.script = "mouse:700,20 'a' mouse:700,20,1 'b' 'q'";
+  sc.host.script = "mouse:700,20 'a' mouse:700,20,1 'b' touch:700,20 'c' 'q'";
   sc.entry = [](int, char**) {
     Mouse(0);
     Mouse(7, 600, 100);                         // given in either order
@@ -201,12 +201,15 @@ TEST(MouseDrv, PositionLimitsAndRatio) {
     Mouse(4, 300, 40);
     ConReadKey();  // a press where the pointer stands keeps the set position
     r = Mouse(3);
+    std::printf("%u %u %u;", r.bx, r.cx, r.dx);
+    ConReadKey();  // a finger there puts the position where it touches
+    r = Mouse(3);
     std::printf("%u %u %u", r.bx, r.cx, r.dx);
     return WaitForQ();
   };
   const Outcome o = RunScenario(sc);
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out, "0 600 0;100..600 -5..50 16/8;0 600 20;1 300 40");
+  EXPECT_EQ(o.out, "0 600 0;100..600 -5..50 16/8;0 600 20;1 300 40;0 600 20");
 }
 
 }  // namespace

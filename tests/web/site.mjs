@@ -88,23 +88,23 @@ export async function openPage(browser, url, options = {}) {
   return { page, errors };
 }
 
-// Waits until the program waits for input with nothing queued, twice in a row.
+// Waits until the program waits for input with nothing queued (or has ended), twice in a row.
 export async function settled(page) {
   for (let calm = 0; calm < 2;) {
     await page.waitForFunction(() => Module.LumaHost.idle() || window.lumaplotEnded !== undefined, null,
                                { timeout: 10000 });
     await page.waitForTimeout(30);
-    calm = (await page.evaluate(() => Module.LumaHost.idle())) ? calm + 1 : 0;
+    calm = (await page.evaluate(() => Module.LumaHost.idle() || window.lumaplotEnded !== undefined)) ? calm + 1 : 0;
   }
 }
 
-// The canvas point over the middle of a screen pixel.
+// The canvas point over the middle of a screen pixel (a fraction of a CSS pixel
+// where a screen pixel is smaller than one, as on a phone).
 export async function pointOf(page, x, y) {
   return page.evaluate(([px, py]) => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
-    return { x: r.left + Math.floor((px + 0.5) * r.width / c.width),
-             y: r.top + Math.floor((py + 0.5) * r.height / c.height) };
+    return { x: r.left + (px + 0.5) * r.width / c.width, y: r.top + (py + 0.5) * r.height / c.height };
   }, [x, y]);
 }
 

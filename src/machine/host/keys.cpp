@@ -156,6 +156,6 @@ double HostPixelFraction(double pixel, int pixels) { return pixels > 1 ? pixel /
 
 double HostPointerFraction(double p, double length, int pixels) {
   if (!(length > 0) || pixels <= 1) return 0.0;
-  const double pixel = std::floor((std::floor(p) + 0.5) * pixels / length);
+  const double pixel = std::floor(p * pixels / length);
   return HostPixelFraction(std::clamp(pixel, 0.0, static_cast<double>(pixels - 1)), pixels);
 }

@@ -106,6 +106,6 @@ void HostTranslateKeyDown(const HostKeyPress& press, HostKeyResult& out);
 // first pixel, 1 the last; 0 when there are not two pixels.
 double HostPixelFraction(double pixel, int pixels);
 // A point at distance p from the start of a picture `length` long showing
-// `pixels` pixels: the fraction of the pixel under it; outside the picture the
-// nearest edge.
+// `pixels` pixels (the middle of a host's own pixel i lies at i + 0.5): the
+// fraction of the screen pixel under it; outside the picture the nearest edge.
 double HostPointerFraction(double p, double length, int pixels);

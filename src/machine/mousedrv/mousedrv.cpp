@@ -24,6 +24,7 @@ constexpr std::size_t HeldLimit = 1024;
 struct HardwareEvent {
   double fx, fy;
   int buttons;
+  bool absolute;
 };
 
 struct DriverState {
@@ -95,8 +96,9 @@ void CallRoutine(std::uint16_t conditions) {
 // What the interrupt handler does with one packet from the mouse.
 void Process(const HardwareEvent& e) {
   const int oldX = Driver.x, oldY = Driver.y, oldButtons = Driver.buttons;
-  // A press where the pointer stands keeps the position the program may have set (function 4).
-  if (e.fx != Driver.lastFx || e.fy != Driver.lastFy) {
+  // A press where the pointer stands keeps the position the program may have set
+  // (function 4); a finger or a pen is where it touches.
+  if (e.absolute || e.fx != Driver.lastFx || e.fy != Driver.lastFy) {
     Driver.x = MapFraction(e.fx, Driver.minX, Driver.maxX);
     Driver.y = MapFraction(e.fy, Driver.minY, Driver.maxY);
     Driver.lastFx = e.fx;
@@ -180,10 +182,10 @@ void MouseDrvInstall(bool present, bool iretWhenAbsent) {
   }
 }
 
-void MouseDrvHardwareEvent(double fx, double fy, int buttons) {
+void MouseDrvHardwareEvent(double fx, double fy, int buttons, bool absolute) {
   if (!Driver.present) return;
   HostNoteInput();
-  const HardwareEvent e{fx, fy, buttons};
+  const HardwareEvent e{fx, fy, buttons, absolute};
   if (Driver.held.size() < HeldLimit) {
     Driver.held.push_back(e);
   } else {

@@ -49,8 +49,9 @@ void MouseDrvInstall(bool present, bool iretWhenAbsent);
 // spreads them over its limits (functions 7 and 8), rounding to the nearest
 // unit, and clamps what lies outside 0..1. An event whose fraction is the one
 // before (a press where the pointer stands) keeps the driver's position, which
-// function 4 may have moved since.
-void MouseDrvHardwareEvent(double fx, double fy, int buttons);
+// function 4 may have moved since; unless `absolute`: a device that points at a
+// place of the screen (a finger, a pen) puts the position there every time.
+void MouseDrvHardwareEvent(double fx, double fy, int buttons, bool absolute = false);
 
 // What the driver holds, for tests.
 struct MouseDrvStateView {

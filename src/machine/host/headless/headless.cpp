@@ -43,6 +43,7 @@ struct Item {
   ItemKind kind = ItemKind::Keys;
   std::vector<std::uint16_t> keys;  // scan << 8 | ascii
   int x = 0, y = 0, buttons = 0;
+  bool absolute = false;  // touch: a finger, taken where it is
   int ms = 0;
 };
 
@@ -142,8 +143,9 @@ bool ParseItem(std::string_view w, Item& item) {
     item.ms = n;
     return true;
   }
-  if (head == "mouse") {
+  if (head == "mouse" || head == "touch") {
     item.kind = ItemKind::Mouse;
+    item.absolute = head == "touch";
     const std::size_t c1 = arg.find(',');
     if (c1 == std::string_view::npos) return false;
     const std::size_t c2 = arg.find(',', c1 + 1);
@@ -195,7 +197,7 @@ void Feed(const Item& item) {
     case ItemKind::Mouse: {
       double fx = 0, fy = 0;
       PointerFraction(item.x, item.y, fx, fy);
-      MouseDrvHardwareEvent(fx, fy, item.buttons);
+      MouseDrvHardwareEvent(fx, fy, item.buttons, item.absolute);
       break;
     }
     case ItemKind::Wait:

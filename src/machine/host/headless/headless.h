@@ -14,6 +14,9 @@
 //   mouse:X,Y[,B] the pointer moves to screen pixel (X, Y) with buttons B
 //                 (bit 0 left, bit 1 right; default 0). Before graphics opens,
 //                 X and Y are the mouse driver's own units.
+//   touch:X,Y[,B] the same from a finger or a pen: the position goes there even
+//                 where the last event was (a mouse's press there keeps the
+//                 position the program set)
 //   wait:MS       the clock advances MS milliseconds
 //   close         the window is closed (a break)
 // When the script is exhausted while the program waits for input, the run ends

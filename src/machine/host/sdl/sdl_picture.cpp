@@ -188,8 +188,8 @@ SDL_Rect SdlPictureRect(int width, int height) {
 
 void SdlPointerFraction(const SDL_Rect& picture, int screenWidth, int screenHeight, int x, int y, double& fx,
                         double& fy) {
-  fx = HostPointerFraction(x - picture.x, picture.w, screenWidth);
-  fy = HostPointerFraction(y - picture.y, picture.h, screenHeight);
+  fx = HostPointerFraction(x - picture.x + 0.5, picture.w, screenWidth);  // the window pixel's middle
+  fy = HostPointerFraction(y - picture.y + 0.5, picture.h, screenHeight);
 }
 
 void SdlPointerPlace(const SDL_Rect& picture, int screenWidth, int screenHeight, double fx, double fy, int& x, int& y) {

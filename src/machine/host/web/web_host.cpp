@@ -3,8 +3,9 @@
 // The page's side (web_host.js) keeps two queues of events: the keys the page
 // hands over first, and the user's input. Each event is three numbers:
 //   kind 1, a key: character, scan code (character 0: an extended key)
-//   kind 2, the mouse moved: buttons (bit 0 left, bit 1 right), fraction x, fraction y
-//   kind 3, a mouse button went down or up: the same three numbers
+//   kind 2, the pointer moved: buttons (bit 0 left, bit 1 right), fraction x, fraction y,
+//           and 1 for a finger or a pen (a place, taken as it is), 0 for a mouse
+//   kind 3, a button went down or up (a finger touched or let go): the same four numbers
 // The fractions are the pixel under the pointer as the mouse driver takes them.
 #include "machine/host/web/web_host.h"
 
@@ -94,25 +95,26 @@ struct Motion {
   bool pending = false;
   double fx = 0, fy = 0;
   int buttons = 0;
+  bool absolute = false;
   void Flush() {
-    if (pending) MouseDrvHardwareEvent(fx, fy, buttons);
+    if (pending) MouseDrvHardwareEvent(fx, fy, buttons, absolute);
     pending = false;
   }
 };
 
 // Delivers one event; false when the queue was empty.
 bool Deliver(bool handedOver, Motion& motion) {
-  double e[3] = {0, 0, 0};
+  double e[4] = {0, 0, 0, 0};
   switch (WebNextEvent(handedOver ? 1 : 0, e)) {
     case WebKey:
       ConPushKey(static_cast<std::uint8_t>(e[0]), static_cast<std::uint8_t>(e[1]));
       return true;
     case WebMove:
-      motion = Motion{true, e[1], e[2], static_cast<int>(e[0])};
+      motion = Motion{true, e[1], e[2], static_cast<int>(e[0]), e[3] != 0};
       return true;
     case WebButtons:
       motion.pending = false;
-      MouseDrvHardwareEvent(e[1], e[2], static_cast<int>(e[0]));
+      MouseDrvHardwareEvent(e[1], e[2], static_cast<int>(e[0]), e[3] != 0);
       return true;
     default:
       return false;

@@ -2,8 +2,10 @@
 // keys and mouse turned into PC input and queued for the program's polls, the
 // picture put into the canvas, the speaker as a square wave through Web Audio.
 //
-// The page sets Module.canvas before loading the program, may hand keys over
-// with Module.LumaHost.handOver([[character, scan], ...]) before the user's first
+// The page sets, before loading the program, Module.canvas, Module.typing (a
+// textarea: the program has the keyboard while it has the focus) and
+// Module.keyRow (buttons for PC keys, optional); it may hand keys over with
+// Module.LumaHost.handOver([[character, scan], ...]) before the user's first
 // (Module.LumaHost.typedKeys(text, most) gives those of a text), and is told of
 // the end through Module.onLumaplotEnd(status). A paste types the clipboard's text.
 // The program's services: the address is the page's own (its part after '#'),
@@ -53,7 +55,7 @@
 
   var host = {
     handedOver: [],  // [1, character, scan] the page's keys, before the user's
-    events: [],      // [kind, a, b, c] the user's input (see web_host.cpp)
+    events: [],      // [kind, a, b, c, d] the user's input (see web_host.cpp)
     wake: null,
     buttons: 0,
     audio: null,
@@ -64,8 +66,12 @@
     early: [],       // what the user did while the program was loading, each a function to run when it has
     shots: 0,
     shown: false,    // the first picture has been shown
+    fieldShown: false,   // the text field is shown, to raise the system's keyboard
+    touchDevice: false,  // a device without a keyboard of its own: the field is always shown
+    keyboardUp: false,   // the field is shown with the focus: the system's keyboard is up
     real: null,      // {x, y}: the pointer's last place over the canvas, as fractions
-    placed: null,    // {x, y, fx, fy}: where the pointer stood when the program set fx, fy
+    placed: null,    // {x, fx, y, fy}: where the pointer stood (null: no shift) when the program set fx, fy
+    reported: null,  // {x, y}: the place last reported to the driver
 
     handOver: function (keys) {
       keys.forEach(function (k) { host.handedOver.push([1, k[0], k[1]]); });
@@ -88,6 +94,7 @@
       HEAPF64[(out >> 3)] = e[1];
       HEAPF64[(out >> 3) + 1] = e[2];
       HEAPF64[(out >> 3) + 2] = e.length > 3 ? e[3] : 0;
+      HEAPF64[(out >> 3) + 3] = e.length > 4 ? e[4] : 0;
       return e[0];
     },
     // The program waits for input and has taken everything queued (for tests).
@@ -205,13 +212,25 @@
     },
 
     // The program set the driver's position. A page cannot move the system's
-    // pointer, so the pointer's movements are reported from there on as moving
-    // the set position: at the place where the pointer stood, the set fractions
-    // themselves; elsewhere shifted by the same amount, until the pointer leaves
-    // the canvas.
+    // pointer, so a mouse's movements are reported from there on as moving the
+    // set position: at the place where the pointer stood, the set fraction
+    // itself; elsewhere shifted by the same amount, until the pointer leaves the
+    // canvas. A set that only answers the place last reported (the driver's
+    // units round it by up to a pixel, as after every pick) changes nothing:
+    // the shift is that of the last set the program made of its own, never a
+    // sum of roundings. A finger or a pen is always taken where it is.
     pointerSet: function (fx, fy) {
       host.events = host.events.filter(function (e) { return e[0] !== 2; });  // older than the set position
-      host.placed = host.real ? {x: host.real.x, y: host.real.y, fx: fx, fy: fy} : null;
+      var canvas = Module.canvas, real = host.real, was = host.reported;
+      if (!real) {
+        host.placed = null;
+        return;
+      }
+      var p = host.placed || {x: null, fx: 0, y: null, fy: 0};
+      var answers = function (f, reported, pixels) { return Math.abs(f - reported) * (pixels - 1) < 1.5; };
+      if (!was || !answers(fx, was.x, canvas.width)) p = {x: real.x, fx: fx, y: p.y, fy: p.fy};
+      if (!was || !answers(fy, was.y, canvas.height)) p = {x: p.x, fx: p.fx, y: real.y, fy: fy};
+      host.placed = p;
     },
     mouse: function (kind, e) {
       var canvas = Module.canvas;
@@ -220,15 +239,18 @@
       var y = fraction(e.clientY - r.top, r.height, canvas.height);
       host.real = {x: x, y: y};
       var p = host.placed;
-      if (p) {
-        x = x === p.x ? p.fx : Math.min(Math.max(x + p.fx - p.x, 0), 1);
-        y = y === p.y ? p.fy : Math.min(Math.max(y + p.fy - p.y, 0), 1);
+      var shift = function (v, at, f) { return at === null ? v : v === at ? f : Math.min(Math.max(v + f - at, 0), 1); };
+      if (p && e.pointerType === 'mouse') {
+        x = shift(x, p.x, p.fx);
+        y = shift(y, p.y, p.fy);
       }
-      host.push([kind, host.buttons, x, y]);
+      host.reported = {x: x, y: y};
+      host.push([kind, host.buttons, x, y, e.pointerType === 'mouse' ? 0 : 1]);
     },
     left: function () {
       host.real = null;
       host.placed = null;
+      host.reported = null;
     },
   };
   host.keyDown = keyDown;
@@ -239,24 +261,6 @@
     host.early.splice(0).forEach(function (f) { f(); });
   }]);
 
-  // A key going down: its PC keys queued; `take` keeps the key from the browser.
-  function pressed(e, take) {
-    var got = keyDown(e);
-    if (got.paste || got.hostKey) return;  // the browser's: its paste, its reload ...
-    if (got.copy) {  // Ctrl-Insert: the text to copy, as the page copies it
-      take();
-      if (Module.onLumaplotCopy) Module.onLumaplotCopy(host.copyText);
-      return;
-    }
-    var text = got.keys.length === 0 && !got.screenshot && !got.fullScreen && !e.altKey && e.key.length === 1;
-    take();
-    host.startAudio();
-    if (got.screenshot) host.screenshot();
-    // A key that types a character: the character the browser names it by.
-    var keys = text ? typedKeys(e.key, 1) : got.keys;
-    keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
-  }
-
   // A listener of this program's, let go of when it stops.
   function listen(target, type, handler, options) {
     var o = Object.assign({}, options || {});
@@ -264,50 +268,175 @@
     target.addEventListener(type, handler, o);
   }
 
-  function attach() {
-    var canvas = Module.canvas;
-    listen(window, 'keydown', function (e) {
-      if (!host.running) return;
+  // ---- the keyboard: the program has it while its text field has the focus
+
+  // The page's own keys, which never reach the program: Tab moves the focus on, F5 reloads.
+  function pageKey(e) { return (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) || e.key === 'F5'; }
+
+  // Runs f now, or once the program has loaded when it has not yet.
+  function whenLoaded(f) {
+    if (loaded()) f();
+    else host.early.push(f);
+  }
+
+  function pushKeys(keys) {
+    host.startAudio();
+    keys.forEach(function (k) { host.push([1, k[0], k[1]]); });
+  }
+  function typed(text) { pushKeys(typedKeys(text, PasteLimit)); }
+
+  // A key going down (`e` a KeyboardEvent, or its fields): its PC keys queued. A
+  // key that types a character gives nothing here: the field's text brings it.
+  // Returns whether the browser should not act on the key.
+  function pressed(e) {
+    var got = keyDown(e);
+    if (got.paste || got.hostKey) return false;  // the browser's: its paste, its reload ...
+    if (got.copy) {  // Ctrl-Insert: the text to copy, as the page copies it
+      if (Module.onLumaplotCopy) Module.onLumaplotCopy(host.copyText);
+      return true;
+    }
+    if (got.screenshot) host.screenshot();
+    pushKeys(got.keys);
+    return got.keys.length > 0 || got.screenshot || got.fullScreen;
+  }
+
+  // The fields of a key-down, kept for when the program has loaded.
+  function keyCopy(e) {
+    var altGraph = !!(e.getModifierState && e.getModifierState('AltGraph'));
+    return {key: e.key, code: e.code, shiftKey: e.shiftKey, ctrlKey: e.ctrlKey, altKey: e.altKey, metaKey: e.metaKey,
+            repeat: e.repeat, getModifierState: function (m) { return m === 'AltGraph' && altGraph; }};
+  }
+
+  // Whether the text field is shown (a device without a keyboard of its own,
+  // or the user asked with the Keyboard button): then it raises the system's
+  // keyboard. Hidden, it still takes the keys while the program has the focus.
+  function showField(shown) {
+    var field = Module.typing;
+    host.fieldShown = shown;
+    field.classList.toggle('shown', shown);
+    document.documentElement.classList.toggle('typing', shown);  // the page shows the PC's keys with it
+    field.inputMode = shown ? 'text' : 'none';
+    var button = Module.keyRow && Module.keyRow.querySelector('[data-keyboard]');
+    if (button) button.setAttribute('aria-pressed', String(shown));
+  }
+
+  function attachKeyboard(field) {
+    var composing = false;
+    listen(field, 'keydown', function (e) {
+      if (!host.running || e.isComposing || e.keyCode === 229 || pageKey(e)) return;  // 229: the input method's
       if (loaded()) {
-        pressed(e, function () { e.preventDefault(); });
-      } else if (!e.ctrlKey && !e.metaKey) {
-        // The program is still loading: the key waits for it.
-        e.preventDefault();
-        var copy = {key: e.key, code: e.code, shiftKey: e.shiftKey, ctrlKey: false, altKey: e.altKey, metaKey: false,
-                    repeat: e.repeat, altGraph: e.getModifierState && e.getModifierState('AltGraph')};
-        copy.getModifierState = function (m) { return m === 'AltGraph' && copy.altGraph; };
-        host.early.push(function () { pressed(copy, function () {}); });
+        if (pressed(e)) e.preventDefault();
+        return;
       }
+      // The program is still loading: the key waits for it (a character comes with the field's text).
+      var copy = keyCopy(e);
+      if (copy.key.length !== 1 && !copy.ctrlKey && !copy.metaKey) e.preventDefault();
+      host.early.push(function () { pressed(copy); });
+    });
+    // What the field receives is typed into the program and taken out again: its
+    // characters as the keys that type them, composed characters (dead keys,
+    // input methods) once they are complete.
+    var take = function () {
+      var text = field.value;
+      field.value = '';
+      if (text !== '' && host.running) whenLoaded(function () { typed(text); });
+    };
+    listen(field, 'compositionstart', function () { composing = true; });
+    listen(field, 'compositionend', function () {
+      composing = false;
+      take();
+    });
+    listen(field, 'input', function (e) { if (!composing && !e.isComposing) take(); });
+    // A system keyboard that sends no key codes: Return and Backspace come as editing.
+    listen(field, 'beforeinput', function (e) {
+      if (composing || !host.running) return;
+      var key = e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph' ? 'Enter'
+              : e.inputType === 'deleteContentBackward' && field.value === '' ? 'Backspace' : null;
+      if (key === null) return;
+      e.preventDefault();
+      whenLoaded(function () { pressed({key: key, code: key}); });
     });
     // Ctrl-V or Shift-Insert: the clipboard's text typed in as key presses.
-    listen(window, 'paste', function (e) {
+    listen(field, 'paste', function (e) {
       if (!host.running || !e.clipboardData) return;
       e.preventDefault();
-      host.startAudio();
-      typedKeys(e.clipboardData.getData('text/plain'), PasteLimit).forEach(function (k) {
-        host.push([1, k[0], k[1]]);
-      });
+      var text = e.clipboardData.getData('text/plain');
+      whenLoaded(function () { typed(text); });
     });
+    // The field shown has the system's keyboard while it has the focus.
+    listen(field, 'focus', function () { host.keyboardUp = host.fieldShown; });
+    listen(field, 'blur', function () { host.keyboardUp = false; });
+    host.touchDevice = typeof matchMedia === 'function' && matchMedia('(hover: none) and (pointer: coarse)').matches;
+    showField(host.touchDevice);
+    // With a keyboard the program has the keys from the start; a phone raises its own only when asked.
+    if (!host.touchDevice) field.focus({preventScroll: true});
+  }
+
+  // The row of the PC's keys a phone lacks: each button presses its key (by the
+  // browser's names in data-key, data-code, data-alt); the Keyboard button
+  // shows the text field and raises the system's keyboard.
+  function attachKeyRow(row, field) {
+    var keep = function (e) { e.preventDefault(); };  // a press leaves the focus (and the system's keyboard) where it is
+    listen(row, 'pointerdown', keep);
+    listen(row, 'mousedown', keep);
+    listen(row, 'click', function (e) {
+      var button = e.target.closest('button');
+      if (!button || !row.contains(button)) return;
+      if (button.hasAttribute('data-keyboard')) {
+        if (host.keyboardUp) {
+          // Off again: the system's keyboard goes down; on a desktop the keys still reach the program.
+          host.keyboardUp = false;
+          showField(host.touchDevice);
+          if (host.touchDevice) field.blur();
+        } else {
+          showField(true);
+          field.focus();
+          host.keyboardUp = true;
+        }
+        return;
+      }
+      var key = button.getAttribute('data-key');
+      if (key === null || !host.running) return;
+      var press = {key: key, code: button.getAttribute('data-code') || key, altKey: button.hasAttribute('data-alt')};
+      whenLoaded(function () { pressed(press); });
+    });
+  }
+
+  // ---- the pointer: mouse, touch and pen alike
+
+  function attachPointer(canvas, field) {
     function bit(button) { return button === 0 ? 1 : button === 2 ? 2 : 0; }
-    listen(canvas, 'mousedown', function (e) {
-      var b = bit(e.button);
+    listen(canvas, 'pointerdown', function (e) {
+      if (!e.isPrimary) return;
       host.startAudio();
-      if (b === 0) return;
+      // The program takes the keys; a finger on a phone leaves the system's keyboard as it is.
+      if (e.pointerType === 'mouse' || !host.fieldShown) field.focus({preventScroll: true});
+      var b = bit(e.button);
+      if (b === 0 || !loaded()) return;
       e.preventDefault();
+      if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
       host.buttons |= b;
       host.mouse(3, e);
     });
-    listen(window, 'mouseup', function (e) {
-      var b = bit(e.button);
+    var up = function (e) {
+      if (!e.isPrimary) return;
+      var b = e.type === 'pointercancel' ? host.buttons : bit(e.button);
       if ((host.buttons & b) === 0) return;
       host.buttons &= ~b;
       host.mouse(3, e);
-    });
-    listen(window, 'mousemove', function (e) {
-      if (e.target === canvas || host.buttons !== 0) host.mouse(2, e);
-    });
-    listen(canvas, 'mouseleave', function () { if (host.buttons === 0) host.left(); });
+    };
+    listen(canvas, 'pointerup', up);
+    listen(canvas, 'pointercancel', up);
+    listen(canvas, 'pointermove', function (e) { if (e.isPrimary && loaded()) host.mouse(2, e); });
+    listen(canvas, 'pointerleave', function () { if (host.buttons === 0) host.left(); });
     listen(canvas, 'contextmenu', function (e) { e.preventDefault(); });
+  }
+
+  function attach() {
+    var field = Module.typing;
+    attachKeyboard(field);
+    if (Module.keyRow) attachKeyRow(Module.keyRow, field);
+    attachPointer(Module.canvas, field);
   }
   if (typeof window !== 'undefined') {
     // The program's end (exit, as on Alt-Q) unwinds the program's stack as the
@@ -320,7 +449,7 @@
     };
     listen(window, 'error', ended);
     listen(window, 'unhandledrejection', ended);
-    if (Module.canvas) attach();
+    if (Module.canvas && Module.typing) attach();
     else listen(window, 'DOMContentLoaded', attach);
   }
 })();
