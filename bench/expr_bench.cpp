@@ -1,7 +1,6 @@
 // Benchmarks of the expression engine: parse, print, evaluation per sample
-// beside muparser and hand-written C++ in the same run, and the three
-// derivatives of the documented examples and of adversarial texts. A summary of
-// the ratios follows the benchmark table.
+// beside muparser and hand-written C++ in the same run (the three derivatives
+// are derive_bench.cpp's). A summary of the ratios follows the benchmark table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 
 #include "expr/expr.h"
 #include "expr/expr_compile.h"
-#include "expr/expr_owned.h"
 #include "machine/fpu/fpmath.h"
 #include "bench_util.h"
 #include "redraw_bench.h"
@@ -149,75 +147,6 @@ void BM_EvalNative(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Samples);
 }
 
-// ---- the three derivatives, as the plotter builds them
-
-struct DeriveText {
-  std::string name, text;
-};
-
-std::string Repeat(const std::string& first, const std::string& more, std::size_t limit) {
-  std::string s = first;
-  while (s.size() + more.size() <= limit) s += more;
-  return s;
-}
-
-std::string NestedChain(int depth) {
-  std::string chain = "x";
-  const char* const functions[] = {"sin(", "cos(", "exp(", "ln(", "sqrt(", "arctan("};
-  for (int i = 0; i < depth; ++i) chain = functions[i % 6] + chain + ")";
-  return chain;
-}
-
-std::vector<DeriveText> DeriveTexts() {
-  std::vector<DeriveText> texts = {
-      {"x^2", "x^2"},         {"x^3", "x^3"},         {"sin(x)", "sin(x)"},
-      {"cos(x)", "cos(x)"},   {"exp(x)", "exp(x)"},   {"ln(x)", "ln(x)"},
-      {"1/x", "1/x"},         {"sqrt(x)", "sqrt(x)"}, {"log(x)", "log(x)"},
-      {"arctan(x)", "arctan(x)"}, {"tan(x)", "tan(x)"}, {"arctan(x)/sqrt(x+1)", "arctan(x)/sqrt(x+1)"},
-  };
-  // Adversarial texts of the line editor's longest, 1023 characters.
-  const std::string chain = NestedChain(40);  // as deep as the parser's stack allows
-  texts.push_back({"product of x (1023)", Repeat("x", "*x", 1023)});
-  texts.push_back({"product of sin (1023)", Repeat("sin(x)", "*sin(x)", 1023)});
-  texts.push_back({"quotients (1023)", Repeat("x", "/(x+1)", 1023)});
-  texts.push_back({"sum of x^3 (1023)", Repeat("x^3", "+x^3", 1023)});
-  texts.push_back({"sum of products (1023)", Repeat("x*sin(x)", "+x*sin(x)", 1023)});
-  texts.push_back({"nested functions (40 deep)", chain});
-  texts.push_back({"sum of nested functions (1023)", Repeat(chain, "+" + chain, 1023)});
-  texts.push_back({"nested powers (1023)", Repeat("(x+1)^3", "*(x+1)^3", 1023)});
-  return texts;
-}
-
-void BM_Derive3(benchmark::State& state, const std::string& text) {
-  FpSetMathErrHook(BenchMathHook);
-  ExprNode* tree = BenchParse(text);
-  if (tree == nullptr) {
-    state.SkipWithError("does not parse");
-    return;
-  }
-  std::size_t nodes[4] = {ExprNodeCount(tree), 0, 0, 0};
-  int failedLevel = 0, code = 0;
-  for (auto _ : state) {
-    FpSetFaultHandler(BenchFaultHandler);
-    ExprNode* levels[4] = {tree, nullptr, nullptr, nullptr};
-    for (int i = 1; i <= 3; ++i) {
-      levels[i] = ExprDerive(levels[i - 1], ParamX);
-      code = ExprTakeDerivError();
-      if (code != 0) {
-        failedLevel = i;
-        break;
-      }
-      nodes[i] = ExprNodeCount(levels[i]);
-    }
-    for (int i = 1; i <= 3; ++i) ExprFree(levels[i]);
-  }
-  state.counters["chars"] = static_cast<double>(text.size());
-  for (int i = 0; i < 4; ++i) state.counters["nodes" + std::to_string(i)] = static_cast<double>(nodes[i]);
-  state.counters["failedLevel"] = failedLevel;
-  state.counters["code"] = code;
-  ExprFree(tree);
-}
-
 // ---- the summary of ratios
 
 struct Collector : benchmark::ConsoleReporter {
@@ -272,8 +201,6 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_EvalMuparser", BM_EvalMuparser)->DenseRange(0, TypicalCount - 1);
 #endif
   benchmark::RegisterBenchmark("BM_EvalNative", BM_EvalNative)->DenseRange(0, TypicalCount - 1);
-  for (const DeriveText& t : DeriveTexts())
-    benchmark::RegisterBenchmark(("BM_Derive3/" + t.name).c_str(), BM_Derive3, t.text)->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

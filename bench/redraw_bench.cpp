@@ -15,6 +15,7 @@
 
 #include "bench_util.h"
 #include "dialogs/dialogs.h"
+#include "expr/expr_compile.h"
 #include "expr/expr_owned.h"
 #include "expr/expr.h"
 #include "gui/screen.h"
@@ -33,12 +34,23 @@ struct RedrawText {
   double goalMs;
 };
 
+// sin(1*x)+sin(2*x)+... up to 1000 characters.
+const std::string sumOfSines = [] {
+  std::string s = "sin(1*x)";
+  for (int k = 2;; ++k) {
+    const std::string term = "+sin(" + std::to_string(k) + "*x)";
+    if (s.size() + term.size() > 1000) return s;
+    s += term;
+  }
+}();
+
 const RedrawText redrawTexts[] = {
     {"sin(3*x)*x", "sin(3*x)*x", 1.0},
     {"exp(-(x^2))*cos(3*x)", "exp(-(x^2))*cos(3*x)", 1.0},
     {"arctan(x)/sqrt(x+1)", "arctan(x)/sqrt(x+1)", 1.0},
     {"12-factor product",
-     "sin(x)*cos(x)*sin(2*x)*cos(2*x)*sin(3*x)*cos(3*x)*sin(4*x)*cos(4*x)*sin(5*x)*cos(5*x)*sin(6*x)*cos(6*x)", 50.0},
+     "sin(x)*cos(x)*sin(2*x)*cos(2*x)*sin(3*x)*cos(3*x)*sin(4*x)*cos(4*x)*sin(5*x)*cos(5*x)*sin(6*x)*cos(6*x)", 5.0},
+    {"sum of sines (1000)", sumOfSines.c_str(), 10.0},
 };
 
 // Per text, the milliseconds of each run, and the iterations of the runs kept:
@@ -62,16 +74,20 @@ void StartMachine() {
 }
 
 
-// Whether the curve of this tree is completed over the range, with no error.
+// Whether the curve of this tree is completed over the range, with no error
+// (by the compiled program: a derivative's tree walked as a tree would repeat
+// its shared subtrees).
 bool Completes(const ExprNode* tree) {
   SetMathTrap(TrapRecover);
   bool complete = true;
   try {
+    ExprProgram program;
+    ExprCompile(&program, &tree, 1);
     double x = XFrom;
     const double step = (XTo - XFrom) / NumOfSamples;
     for (int i = 0; i <= NumOfSamples; ++i, x += step) {
       ExprSetParam(x, ParamX);
-      ExprEval(tree);
+      ExprRun(program, nullptr);
     }
   } catch (const MathTrapped&) {
     complete = false;
@@ -103,7 +119,7 @@ void BM_Redraw(benchmark::State& state, const RedrawText& t) {
   std::size_t nodes = 0;
   for (int d = 0; d < 4; ++d) {
     ShowCurve[d] = TrueInit;
-    nodes += ExprNodeCount(fs.YTrees[d]);
+    nodes += ExprDistinctNodes(fs.YTrees[d]);
     if (fs.YTrees[d] == nullptr || !Completes(fs.YTrees[d])) {
       state.SkipWithError("a curve is absent or not completed");
       for (ExprNode* tree : fs.YTrees) ExprFree(tree);
@@ -124,7 +140,7 @@ void BM_Redraw(benchmark::State& state, const RedrawText& t) {
   const std::int64_t iterations = state.iterations();
   if (iterations > figures.iterations) figures = Figures{iterations, {}};
   if (iterations == figures.iterations) figures.ms.push_back(cpuMs / static_cast<double>(iterations));
-  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["distinctNodes"] = static_cast<double>(nodes);
   for (ExprNode*& tree : fs.YTrees) {
     ExprFree(tree);
     tree = nullptr;

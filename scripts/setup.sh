@@ -49,7 +49,7 @@ case "$what" in
   web) exec bash scripts/web.sh build ;;  # installs what it needs itself
   windows) exec bash scripts/windows.sh build ;;  # so does this
   run) ;;
-  test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev) ;;
+  test) packages+=(libgtest-dev libbenchmark-dev libmuparser-dev libginac-dev) ;;
   *) usage ;;
 esac
 

@@ -168,6 +168,7 @@ bool HeadlessReadOptions(int argc, char** argv, HeadlessConfig& config) {
 
 int HeadlessToolMain(int argc, char** argv) {
   HeadlessConfig config;
+  config.machine.messagePrefix = "lumaplot-headless: ";  // the host's lines as the tool's own
   if (HeadlessReadOptions(argc, argv, config)) return 0;
   std::vector<std::string> programArgs = {"lumaplot"};
   for (int i = optind; i < argc; ++i) programArgs.emplace_back(argv[i]);

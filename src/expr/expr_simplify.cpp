@@ -188,15 +188,18 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
     changed = changed || (slot.Marks & ExprMarkChanged) != 0;
     return ExprHold(slot.Simplified);
   }
+  // A node held by one link alone is met once in a pass: it needs no memo.
+  const bool once = slot.Refs == 1;
   bool fired = false;
   ExprTree result = Compute(node, memo, fired);
   if (result.get() == node && !fired) {
     slot.Marks = ExprMarkSettled;  // for good: the node never changes
     return result;
   }
+  changed = changed || fired;
+  if (once) return result;
   memo.Store(node, &ExprSlot::Simplified, ExprHold(result.get()));
   slot.Marks = fired ? ExprMarkChanged : 0;
-  changed = changed || fired;
   return result;
 }
 

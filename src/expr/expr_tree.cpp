@@ -118,19 +118,11 @@ std::uint64_t Bits(double v) {
   return b;
 }
 
-// Every bit of v into every bit of the result (MurmurHash3's finaliser).
-std::uint64_t Scramble(std::uint64_t v) {
-  v ^= v >> 33;
-  v *= 0xFF51AFD7ED558CCDull;
-  v ^= v >> 33;
-  v *= 0xC4CEB9FE1A85EC53ull;
-  return v ^ (v >> 33);
-}
-
 std::uint64_t KeyHash(std::int16_t code, double value, const ExprNode* left, const ExprNode* right) {
-  std::uint64_t h = Scramble(Bits(value) ^ static_cast<std::uint64_t>(code) << 48);
-  h = Scramble(h ^ reinterpret_cast<std::uintptr_t>(left));
-  return Scramble(h + reinterpret_cast<std::uintptr_t>(right));
+  std::uint64_t h = Bits(value) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(code) << 40;
+  h ^= reinterpret_cast<std::uintptr_t>(left) * 0xC2B2AE3D27D4EB4Full;
+  h ^= reinterpret_cast<std::uintptr_t>(right) * 0x165667B19E3779F9ull;
+  return h ^ h >> 29 ^ h >> 47;
 }
 
 bool SameKey(const ExprNode* node, std::int16_t code, double value, const ExprNode* left, const ExprNode* right) {

@@ -83,6 +83,50 @@ TEST_F(TreeTest, SetParamIgnoresNumbersOutsideTheAlphabet) {
   for (int i = 0; i < 26; ++i) EXPECT_EQ(ParamValues[i], i + 0.5) << i;
 }
 
+// Shared trees: equal subtrees one node, released by reference, and the
+// ownership rules checked where the checks are on.
+TEST_F(TreeTest, SharedTreesAreOneNodePerDistinctSubtree) {
+  ExprTree a = Parse("sin(x)*sin(x)+sin(x)");
+  ExprTree shared = ExprShareTree(a.get());
+  ASSERT_TRUE(ExprIsShared(shared.get()));
+  EXPECT_EQ(Dump(shared.get()), Dump(a.get()));
+  EXPECT_EQ(ExprDistinctNodes(shared.get()), 4u);  // X, sin(X), the product, the sum
+  EXPECT_EQ(ExprNodeCount(shared.get()), 8u);       // as a tree
+  EXPECT_EQ(shared->Right, shared->Left->Left);
+  ExprTree again = ExprShareTree(a.get());
+  EXPECT_EQ(again.get(), shared.get());
+  // A copy is one more reference; released in any order, the nodes go with the last.
+  const std::size_t live = ExprLiveNodes();
+  ExprTree copy = ExprCopyOwned(shared.get());
+  EXPECT_EQ(copy.get(), shared.get());
+  EXPECT_EQ(ExprLiveNodes(), live);
+  shared.reset();
+  again.reset();
+  EXPECT_EQ(Print(copy.get()), "(sin(X)*sin(X)+sin(X))");
+  copy.reset();
+  EXPECT_EQ(ExprLiveNodes(), live - 4);
+}
+
+#ifdef LUMAPLOT_CHECKS
+TEST(TreeChecksDeathTest, APlainNodeIsNeverHeldTwice) {
+  EXPECT_DEATH(
+      {
+        ExprTree plain = ExprMakeNumber(1);
+        ExprTree second = ExprHold(plain.get());
+      },
+      "Invariant broken");
+}
+
+TEST(TreeChecksDeathTest, ASharedNodeIsNotReleasedAsOneNode) {
+  EXPECT_DEATH(
+      {
+        ExprTree shared = ExprShareNumber(1);
+        ExprFreeNode(shared.get());
+      },
+      "Invariant broken");
+}
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define EXPR_TEST_ASAN 1
 #elif defined(__has_feature)

@@ -1,5 +1,6 @@
-// The checks of invariants: on in the test build, a broken one ends the process
-// with its condition; and one of them guarding the host front's row compare.
+// The checks of invariants: where the build checks (LUMAPLOT_CHECKS), a broken
+// one ends the process with its condition, and one of them guards the host
+// front's row compare; where it does not (a Release build), they cost nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "machine/host/host.h"
 
 namespace {
+
+#if defined(LUMAPLOT_CHECKS)
 
 TEST(MachineCheckDeathTest, ABrokenInvariantEndsTheProcessWithItsCondition) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -30,5 +33,15 @@ TEST(MachineCheckDeathTest, TheChangedRowsAreOnlyComparedWithinOneFrame) {
   HostKeepPicture(kept, screen);
   EXPECT_FALSE(HostKeepChangedRows(kept, screen, first, end));
 }
+
+#else
+
+TEST(MachineCheck, IsNoCodeWhereTheBuildDoesNotCheck) {
+  int evaluated = 0;
+  MachineCheck(++evaluated == 0);
+  EXPECT_EQ(evaluated, 0);
+}
+
+#endif
 
 }  // namespace

@@ -188,6 +188,24 @@ TEST(Dos, SearchTakesTheCurrentDirectoryThenPathInOrder) {
   }
 }
 
+// Here only "/" separates directories: a backslash or a colon is a character
+// of a name (the Windows build's names: tests/windows).
+TEST(Dos, NamesWithADirectoryPart) {
+  struct Case {
+    const char* name;
+    bool hasDirectory;
+    std::size_t directoryLength;
+  } const cases[] = {
+      {"lumaplot.CFG", false, 0},          {"data/lumaplot.CFG", true, 5},
+      {"/usr/bin/lumaplot", true, 9},      {"/lumaplot", true, 1},
+      {"data\\lumaplot.CFG", false, 0},    {"C:lumaplot.CFG", false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosNameHasDirectory(c.name), c.hasDirectory) << c.name;
+    EXPECT_EQ(DosDirectoryLength(c.name), c.directoryLength) << c.name;
+  }
+}
+
 TEST(Dos, ProgramPathIsTheRunningExecutableFromDos3On) {
   const std::string running = std::filesystem::read_symlink("/proc/self/exe").string();
   struct Case {

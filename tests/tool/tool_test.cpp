@@ -628,7 +628,7 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
     std::pair<unsigned, unsigned> size;
   };
   const Case cases[] = {
-      {{"--script", "'22f'", "--png", png}, 125, "script is exhausted", {640, 350}},
+      {{"--script", "'22f'", "--png", png}, 125, "lumaplot-headless: the script is exhausted", {640, 350}},
       {{"--adapter", "1", "--script", "'ey'", "--png", png}, 0, "", {640, 200}},
       {{"--adapter", "2"}, 1, "Requested graphic device (2 - see .CFG file) is not supported", {0, 0}},
       {{"--", "-z"}, 0, "Usage: lumaplot [-z]", {0, 0}},
@@ -642,8 +642,8 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
       {{"--script", "'ey'", "--png", png, "--", "--Help", "-Z"}, 0, "", {640, 350}},
       {{"--", "--help"}, 0, "", {0, 0}},
       // A picture asked for and not written fails a run that would have succeeded.
-      {{"--script", "'ey'", "--png", "/nonexistent-dir/x.png"}, 2, "cannot write the picture", {0, 0}},
-      {{"--png", png, "--", "-z"}, 2, "no picture", {0, 0}},
+      {{"--script", "'ey'", "--png", "/nonexistent-dir/x.png"}, 2, "lumaplot-headless: cannot write the picture", {0, 0}},
+      {{"--png", png, "--", "-z"}, 2, "lumaplot-headless: no picture", {0, 0}},
       {{"--script", "'22f'", "--png", "/nonexistent-dir/x.png"}, 125, "cannot write the picture", {0, 0}},
   };
   for (const Case& c : cases) {

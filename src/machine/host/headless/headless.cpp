@@ -61,6 +61,7 @@ struct Headless {
   std::uint64_t toneStart = 0;
   bool open = false;
   HostKeptPicture last;  // the picture as it was when graphics closed
+  std::string prefix;    // before each line of the host's own (MachineConfig::messagePrefix)
 };
 Headless State;
 
@@ -166,7 +167,8 @@ void ParseScript(const std::string& text) {
     const std::string_view word(text.data() + i, j - i);
     Item item;
     if (!ParseItem(word, item)) {
-      std::fprintf(stderr, "headless: bad script item \"%.*s\"\n", static_cast<int>(word.size()), word.data());
+      std::fprintf(stderr, "%sbad script item \"%.*s\"\n", State.prefix.c_str(), static_cast<int>(word.size()),
+                   word.data());
       std::fflush(stderr);
       EndProcess(HeadlessBadRun);
     }
@@ -225,7 +227,8 @@ void EndTone() {
 bool WritePicture() {
   if (State.pngPath.empty()) return true;
   if (State.last.width <= 0) {
-    std::fprintf(stderr, "headless: no picture to write to %s: graphics never opened\n", State.pngPath.c_str());
+    std::fprintf(stderr, "%sno picture to write to %s: graphics never opened\n", State.prefix.c_str(),
+                 State.pngPath.c_str());
     return false;
   }
   const HostScreen last{State.last.width, State.last.height, State.last.pixels.data(), State.last.palette.data(),
@@ -233,7 +236,7 @@ bool WritePicture() {
   const bool toOutput = State.pngPath == "-";
   if (toOutput ? State.pngOut != nullptr && PngWriteStream(last, State.pngOut) : PngWrite(last, State.pngPath))
     return true;
-  std::fprintf(stderr, "headless: cannot write the picture to %s\n",
+  std::fprintf(stderr, "%scannot write the picture to %s\n", State.prefix.c_str(),
                toOutput ? "the standard output" : State.pngPath.c_str());
   return false;
 }
@@ -299,7 +302,7 @@ void Present(const HostScreen&) {}
 void Pump(bool idle) {
   if (!idle) return;
   if (State.script.empty()) {
-    std::fputs("headless: the script is exhausted while the program waits for input\n", stderr);
+    std::fprintf(stderr, "%sthe script is exhausted while the program waits for input\n", State.prefix.c_str());
     DosExit(HeadlessScriptExhausted);
   }
   const Item item = std::move(State.script.front());
@@ -336,6 +339,7 @@ void HeadlessStart(const HeadlessConfig& config) {
   State.display = config.display;
   State.reportFd = config.reportFd;
   State.pngPath = config.pngPath;
+  State.prefix = config.machine.messagePrefix;
   // While graphics is open, standard output is diverted: the picture goes to
   // the standard output the run was started with.
   if (State.pngPath == "-") {
