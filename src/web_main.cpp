@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "expr/expr.h"
 #include "identity.h"
 #include "machine/host/keys.h"
 #include "machine/host/web/web_host.h"
@@ -10,6 +11,14 @@
 #include "shell/share.h"
 
 namespace {
+
+// The levels of recursion the expression engine may take on the browser's
+// stack. Measured in headless chromium (x*x*...*x by link, the engine without
+// a bound given as it is here): the stack overflowed from 800 levels on with
+// 512 factors (700 held) and from 1050 with 256 (1000 held); 500 keeps a
+// margin for browsers with less stack. Deeper derivatives are refused as too
+// complex.
+constexpr std::size_t WebDepthLimit = 500;
 
 // After every picture: the page's address opens it again, and the formulas are
 // the text to copy. Only a change is passed on (a redraw of the same picture
@@ -41,6 +50,7 @@ void OpenLink() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ExprSetDepthLimit(WebDepthLimit);
   WebHostStart(LumaplotMachine(), OpenLink);
   ShellSetChangeHook(TellPage);
   return LumaplotMain(argc, argv);

@@ -121,13 +121,26 @@ std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity);
 double ExprEval(const ExprNode* tree);
 std::int16_t ExprTakeEvalError();
 
-// ---- simplifier: one pass; sets *changed when a rewrite fired
+// ---- simplifier: one pass; sets *changed when a rewrite fired. Past the
+// depth limit (below) it gives nullptr and leaves the tree to its caller.
 ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 
 // ---- differentiation by parameter n. A derivative fails with DerivTooComplex
 // when forming it would make more than DerivNodeLimit nodes (equal subtrees
 // are one node; the passes of the simplifier make new ones as they go), or
 // take more memory than there is.
+// A derivative is refused with DerivTooComplex, too, when forming it would take
+// the differentiator or the simplifier more levels of recursion than the depth
+// limit allows (below).
 constexpr std::size_t DerivNodeLimit = 1000000;
 ExprNode* ExprDerive(const ExprNode* tree, int n);
 std::int16_t ExprTakeDerivError();
+
+// ---- the depth limit: the levels of recursion that the differentiator, the
+// simplifier and the printer may take, one level per level of a tree, so that
+// an executable whose stack is small (a browser's) sets what its stack holds;
+// 0, the start, bounds nothing. Past it a derivative is refused (above),
+// ExprSimplify gives nullptr, and ExprPrint stops writing and gives SIZE_MAX,
+// its text cut.
+void ExprSetDepthLimit(std::size_t levels);
+std::size_t ExprDepthLimit();

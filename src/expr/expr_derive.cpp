@@ -2,7 +2,8 @@
 // rule, then simplification until nothing changes and ten passes more.
 // Five constructs have no rule; a derivative that would make more than
 // DerivNodeLimit nodes on its way (what its passes leave behind included), or
-// need more memory than there is, is refused as too complex.
+// need more memory than there is, or more levels of recursion than the depth
+// limit allows, is refused as too complex.
 //
 // The derivative is built of shared nodes (expr_owned.h): an operand that a
 // rule repeats is one node, and each distinct node is differentiated and
@@ -26,6 +27,7 @@ namespace {
 constexpr int ExtraPasses = 10;
 
 std::int16_t derivError = 0;
+std::size_t deriveDepth = 0;  // of the walk of Derive (ExprDepthGuard)
 
 using FailureMemo = std::unordered_map<const ExprNode*, std::int16_t>;
 
@@ -161,6 +163,7 @@ ExprTree Rule(const ExprNode* node, DeriveCall& call) {
 ExprTree Derive(const ExprNode* node, DeriveCall& call) {
   if (node == nullptr) return nullptr;
   if (const ExprNode* known = ExprSlotOf(node).Derived) return ExprHold(known);
+  const ExprDepthGuard level(deriveDepth);
   ExprTree d = Rule(node, call);
   call.memo.Store(const_cast<ExprNode*>(node), &ExprSlot::Derived, ExprHold(d.get()));
   return d;
@@ -226,6 +229,8 @@ ExprNode* ExprDerive(const ExprNode* tree, int n) {
     }
     d = SimplifyFully(std::move(d));
   } catch (const ExprTooManyNodes&) {
+    derivError = DerivTooComplex;
+  } catch (const ExprTooDeep&) {
     derivError = DerivTooComplex;
   } catch (const std::bad_alloc&) {
     derivError = DerivTooComplex;

@@ -14,7 +14,7 @@
 // ExprIsShared, ExprHold, ExprShare, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
 // ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
-// ExprFailNodeAllocation.
+// ExprTooDeep, ExprDepthGuard, ExprFailNodeAllocation.
 #pragma once
 
 #include <cstddef>
@@ -116,6 +116,22 @@ ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed)
 std::size_t ExprNodesMade();
 struct ExprTooManyNodes {};
 extern std::size_t ExprNodeCeiling;
+
+// One more level of a recursive walk, whose depth the walk keeps in depth:
+// throws ExprTooDeep when that passes ExprDepthLimit (expr.h); one level less
+// when the guard goes.
+struct ExprTooDeep {};
+struct ExprDepthGuard {
+  std::size_t& depth;
+  explicit ExprDepthGuard(std::size_t& walkDepth) : depth(walkDepth) {
+    const std::size_t limit = ExprDepthLimit();
+    if (limit != 0 && depth >= limit) throw ExprTooDeep{};
+    ++depth;
+  }
+  ExprDepthGuard(const ExprDepthGuard&) = delete;
+  ExprDepthGuard& operator=(const ExprDepthGuard&) = delete;
+  ~ExprDepthGuard() { --depth; }
+};
 
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
 // For tests: the n-th node allocation from now fails with std::bad_alloc, as

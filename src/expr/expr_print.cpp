@@ -3,7 +3,8 @@
 //
 // A shared tree can stand for a text far longer than its nodes: once the
 // buffer is full, the rest is only counted, each shared node at each level
-// once (in memory of its own: where that ends, the length is SIZE_MAX).
+// once (in memory of its own: where that ends, the length is SIZE_MAX). A tree
+// deeper than the depth limit is cut where it passes it, its length SIZE_MAX.
 //
 // Offers: ExprPrint.
 #include <cmath>
@@ -28,6 +29,7 @@ struct PrintOut {
   std::size_t length;  // of the whole text, written or not (at most SIZE_MAX)
   // Once the buffer is full: the length of each shared node's text by the level it stands at.
   std::unordered_map<const ExprNode*, std::size_t> counted[3];
+  std::size_t depth = 0;  // of the walk (ExprDepthGuard)
 };
 
 bool Full(const PrintOut& out) { return out.length + 1 >= out.capacity; }
@@ -131,6 +133,7 @@ void PrintText(PrintOut& out, const ExprNode* node, int level);
 
 void PrintNode(PrintOut& out, const ExprNode* node, int level) {
   if (node == nullptr) return;
+  const ExprDepthGuard guard(out.depth);
   if (!Full(out) || !ExprIsShared(node)) {
     PrintText(out, node, level);
     return;
@@ -208,17 +211,22 @@ void PrintText(PrintOut& out, const ExprNode* node, int level) {
 std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity) {
   if (buffer == nullptr) capacity = 0;
   PrintOut out{buffer, capacity, 0, {}};
+  std::size_t cutAt = capacity;  // where the text ends when the depth limit cut it
   try {
     PrintNode(out, tree, 0);
   } catch (const std::bad_alloc&) {
     // Only counting past a full buffer takes memory: what fits is written.
+    out.length = SIZE_MAX;
+  } catch (const ExprTooDeep&) {
+    // Past the depth limit: what was written stands, cut there.
+    cutAt = out.length + 1 + CutMarkLength < capacity ? out.length + 1 + CutMarkLength : capacity;
     out.length = SIZE_MAX;
   }
   if (capacity == 0) return out.length;
   if (out.length < capacity) {
     buffer[out.length] = 0;
   } else if (capacity > CutMarkLength) {
-    std::memcpy(buffer + capacity - 1 - CutMarkLength, CutMark, CutMarkLength + 1);
+    std::memcpy(buffer + cutAt - 1 - CutMarkLength, CutMark, CutMarkLength + 1);
   } else {
     buffer[0] = 0;
   }

@@ -104,6 +104,8 @@ ExprNode* Reorder(ExprNode* node, ExprTree& kept) {
   return node;
 }
 
+std::size_t simplifyDepth = 0;  // of the walk of Simplify (ExprDepthGuard)
+
 // S(node) in a pass that raises changed when a rewrite fires.
 ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed);
 
@@ -181,6 +183,7 @@ ExprTree Compute(ExprNode* node, ExprMemo& memo, bool& changed) {
 
 ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
   if (node == nullptr) return nullptr;
+  const ExprDepthGuard level(simplifyDepth);
   if (!ExprIsShared(node)) return Compute(node, memo, changed);
   ExprSlot& slot = ExprSlotOf(node);
   if ((slot.Marks & ExprMarkSettled) != 0) return ExprHold(node);
@@ -214,5 +217,9 @@ ExprNode* ExprSimplify(ExprNode* tree, bool* changed) {
   bool local = false;
   ExprMarkSlots(tree);
   ExprMemo memo;
-  return Simplify(tree, memo, changed != nullptr ? *changed : local).release();
+  try {
+    return Simplify(tree, memo, changed != nullptr ? *changed : local).release();
+  } catch (const ExprTooDeep&) {
+    return nullptr;
+  }
 }

@@ -231,6 +231,13 @@ void ExprFreeNode(ExprNode* node) {
 std::size_t ExprLiveNodes() { return liveNodes; }
 std::size_t ExprNodesMade() { return madeNodes; }
 
+namespace {
+std::size_t depthLimit = 0;
+}  // namespace
+
+void ExprSetDepthLimit(std::size_t levels) { depthLimit = levels; }
+std::size_t ExprDepthLimit() { return depthLimit; }
+
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
 void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }
 #endif

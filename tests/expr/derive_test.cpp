@@ -2,6 +2,7 @@
 // rule, the bound on size, and release of everything on every way out.
 
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "engine_cases.h"
@@ -301,6 +302,79 @@ TEST_F(DeriveTest, LongProductsAndSumsGetTheirThreeDerivatives) {
     }
     EXPECT_EQ(ExprTakeDerivError(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The depth limit for the length of one test.
+struct DepthLimitScope {
+  explicit DepthLimitScope(std::size_t levels) { ExprSetDepthLimit(levels); }
+  DepthLimitScope(const DepthLimitScope&) = delete;
+  DepthLimitScope& operator=(const DepthLimitScope&) = delete;
+  ~DepthLimitScope() { ExprSetDepthLimit(0); }
+};
+
+// Under the depth limit a derivative is the one formed without it; past it,
+// the differentiator's or the simplifier's walk is refused as too complex, and
+// the next derivative under a wider limit is formed as before (no level is
+// left counted by the refused walk).
+TEST_F(DeriveTest, ADerivativeDeeperThanTheDepthLimitIsTooComplex) {
+  const struct {
+    std::string text;
+    std::size_t tight;  // a limit its first derivative passes
+  } cases[] = {
+      {Repeat("x", "*", 20), 10},
+      {std::string(60, '-') + "x", 30},
+      {Repeat("sin(", "", 30) + "x" + std::string(30, ')'), 20},
+      {Repeat("x", "-", 30), 15},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> free = Derivatives(c.text.c_str());
+    const std::int16_t freeCode = ExprTakeDerivError();
+    ASSERT_FALSE(free.empty()) << c.text;
+    {
+      const DepthLimitScope wide(100000);
+      EXPECT_EQ(Derivatives(c.text.c_str()), free) << c.text;
+      EXPECT_EQ(ExprTakeDerivError(), freeCode) << c.text;
+    }
+    {
+      const DepthLimitScope tight(c.tight);
+      ExprTree tree = Parse(c.text.c_str());
+      EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr) << c.text;
+      EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex) << c.text;
+      ExprSetDepthLimit(100000);
+      EXPECT_EQ(Derivatives(c.text.c_str()), free) << c.text;
+      EXPECT_EQ(ExprTakeDerivError(), freeCode) << c.text;
+    }
+  }
+}
+
+// The printer stops past the depth limit: the text is cut and its length
+// SIZE_MAX; the simplifier gives nullptr and leaves the tree to its caller.
+TEST_F(DeriveTest, ThePrinterAndTheSimplifierStopPastTheDepthLimit) {
+  ExprTree tree = Parse(Repeat("x", "+", 30));
+  ASSERT_NE(tree, nullptr);
+  const std::string full = Print(tree.get());
+  char text[4096];
+  std::memset(text, 'Z', sizeof text);  // a cut text ends where its mark does, not at the buffer's end
+  {
+    const DepthLimitScope wide(31);
+    EXPECT_EQ(ExprPrint(tree.get(), text, sizeof text), full.size());
+    EXPECT_EQ(std::string(text), full);
+  }
+  {
+    const DepthLimitScope tight(10);
+    EXPECT_EQ(ExprPrint(tree.get(), text, sizeof text), SIZE_MAX);
+    EXPECT_TRUE(std::string(text).ends_with("...>")) << text;
+    EXPECT_LT(std::string(text).size(), full.size());
+    bool changed = false;
+    EXPECT_EQ(ExprSimplify(tree.get(), &changed), nullptr);
+  }
+  // Its sums reordered in place, as a pass does, the tree is whole: one more pass gives a result.
+  ExprTree simplified = ExprOwn(ExprSimplify(tree.get(), nullptr));
+  EXPECT_NE(simplified, nullptr);
 }
 
 }  // namespace

@@ -203,6 +203,38 @@ describe('a link that cannot be opened types nothing and says why', () => {
   }
 });
 
+// The engine's walks recurse once per level of a tree, and a browser's stack
+// is small: a product of as many factors as the line holds opens by link, a
+// derivative too deep for the page refused as too complex (Return goes on),
+// and the program answers the keys that follow.
+describe('a function as deep as the line holds', () => {
+  for (const factors of [256, 512]) {
+    test(`${factors} factors by link`, async () => {
+      const text = Array(factors).fill('x').join('*');
+      const { page, errors } = await openPage(browser, url + 'index.html#f=' + text);
+      let refusals = 0;
+      for (; refusals < 3 && (await page.textContent('#formulas')) === ''; ++refusals) {
+        await give(page, [['Enter']]);
+        await settled(page);
+      }
+      assert.ok(refusals >= 1, 'the page derives what it has no stack for');
+      const lines = (await page.textContent('#formulas')).split('\n');
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      // The printed form, or the text as typed where that does not fit the line of 1024.
+      const printed = native.stdout.split('\n')[0];
+      assert.equal(lines[0], 'Y(x) = ' + (printed.length < 1024 ? printed : text.toUpperCase()));
+      const before = await canvasPixels(page);
+      await give(page, ['h']);
+      await settled(page);
+      assert.ok(differing(before, await canvasPixels(page)) > 0, 'the help key changed nothing');
+      assert.equal(await page.evaluate(() => window.lumaplotEnded), undefined);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
 describe('the address and the formulas follow the picture', () => {
   const Clipboard = { permissions: ['clipboard-read', 'clipboard-write'] };
 
