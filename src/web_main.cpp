@@ -1,6 +1,7 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
 #include <vector>
 
+#include "identity.h"
 #include "machine/host/keys.h"
 #include "machine/host/web/web_host.h"
 #include "shell/lumaplot.h"
@@ -30,7 +31,7 @@ void OpenLink() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  WebHostStart(OpenLink);
+  WebHostStart(LumaplotMachine(), OpenLink);
   ShellSetChangeHook(TellPage);
   return LumaplotMain(argc, argv);
 }

@@ -44,6 +44,7 @@ EM_JS(void, WebSetAddress, (const char* fragment), { Module.LumaHost.setAddress(
 EM_JS(void, WebSetCopyText, (const char* text), { Module.LumaHost.setCopyText(UTF8ToString(text)); });
 EM_JS(void, WebHandOverKey, (int ascii, int scan), { Module.LumaHost.handOver([[ascii, scan]]); });
 EM_JS(void, WebNotice, (const char* text), { Module.LumaHost.notice(UTF8ToString(text)); });
+EM_JS(void, WebSetPictureName, (const char* name), { Module.LumaHost.pictureName = UTF8ToString(name); });
 
 namespace {
 
@@ -251,9 +252,10 @@ EMSCRIPTEN_KEEPALIVE double WebPointerFraction(double p, double length, int pixe
 
 }  // extern "C"
 
-void WebHostStart(void (*firstWait)()) {
+void WebHostStart(const MachineConfig& config, void (*firstWait)()) {
   FirstWait = firstWait;
-  MachineStart(Backend, MachineConfig{});  // the default PC: VGA, a mouse driver, DOS 5
+  if (!config.pictureName.empty()) WebSetPictureName(config.pictureName.c_str());
+  MachineStart(Backend, config);
 }
 
 std::string WebHostAddress() {

@@ -1,6 +1,7 @@
 // The web host: the emulated PC in a web page, built with emscripten.
 //
-// The machine has a VGA adapter, the mouse driver and DOS 5, as in the window.
+// The machine is the one its configuration describes; of its identity the page
+// takes the saved pictures' name (F12 and "Save PNG" download NAME-001.png, ...).
 // The picture goes into the page's canvas at the adapter's own resolution, the
 // palette applied; keys, mouse and the speaker come and go through the page's
 // side of the host (web_host.js), which queues the browser's events. The
@@ -24,10 +25,12 @@
 #include <cstdint>
 #include <string>
 
-// Builds the machine on the web host. Call once, first thing in main.
-// `firstWait`, when given, is called once, when the program first waits for
-// input (graphics are open by then).
-void WebHostStart(void (*firstWait)() = nullptr);
+#include "machine/start/start.h"
+
+// Builds the machine of the configuration on the web host. Call once, first
+// thing in main. `firstWait`, when given, is called once, when the program
+// first waits for input (graphics are open by then).
+void WebHostStart(const MachineConfig& config, void (*firstWait)() = nullptr);
 
 // The part of the page's address after '#', as the browser gives it (empty
 // when there is none).

@@ -7,11 +7,11 @@
 // Module.keyRow (buttons for PC keys, optional); it may hand keys over with
 // Module.LumaHost.handOver([[character, scan], ...]) before the user's first
 // (Module.LumaHost.typedKeys(text, most) gives those of a text), and is told of
-// the end through Module.onLumaplotEnd(status). A paste types the clipboard's text.
+// the end through Module.onEnd(status). A paste types the clipboard's text.
 // The program's services: the address is the page's own (its part after '#'),
 // set in place in the history; the text to copy and a notice for the user go to
-// Module.onLumaplotCopyText(text) and Module.onLumaplotNotice(text); Ctrl-Insert
-// asks the page to copy it (Module.onLumaplotCopy(text)).
+// Module.onCopyText(text) and Module.onNotice(text); Ctrl-Insert
+// asks the page to copy it (Module.onCopy(text)).
 (function () {
   'use strict';
   // The PC's keys, the typed-text rule and the pointer's fraction are the
@@ -123,7 +123,7 @@
       host.context.putImageData(new ImageData(pixels, width, height), 0, 0, 0, top, width, rows);
       if (!host.shown) {
         host.shown = true;
-        if (Module.onLumaplotFirstFrame) Module.onLumaplotFirstFrame();
+        if (Module.onFirstFrame) Module.onFirstFrame();
       }
     },
 
@@ -154,6 +154,7 @@
       }
     },
 
+    pictureName: 'screen',  // saved pictures: NAME-001.png, ... (the machine's configuration names it)
     screenshot: function () {
       var canvas = Module.canvas;
       if (!canvas.toBlob) return;
@@ -161,7 +162,7 @@
         if (!blob) return;
         var link = document.createElement('a');
         link.href = URL.createObjectURL(blob);
-        link.download = 'lumaplot-' + String(++host.shots).padStart(3, '0') + '.png';
+        link.download = host.pictureName + '-' + String(++host.shots).padStart(3, '0') + '.png';
         document.body.appendChild(link);
         link.click();
         link.remove();
@@ -180,17 +181,17 @@
     copyText: '',
     setCopyText: function (text) {
       host.copyText = text;
-      if (Module.onLumaplotCopyText) Module.onLumaplotCopyText(text);
+      if (Module.onCopyText) Module.onCopyText(text);
     },
     notice: function (text) {
-      if (Module.onLumaplotNotice) Module.onLumaplotNotice(text);
+      if (Module.onNotice) Module.onNotice(text);
     },
 
     ended: function (status) {
       host.running = false;
       host.events = [];
       host.handedOver = [];
-      if (Module.onLumaplotEnd && !host.stopped) Module.onLumaplotEnd(status);
+      if (Module.onEnd && !host.stopped) Module.onEnd(status);
     },
 
     // The page starts another program in this one's place: this one takes no
@@ -292,7 +293,7 @@
     var got = keyDown(e);
     if (got.paste || got.hostKey) return false;  // the browser's: its paste, its reload ...
     if (got.copy) {  // Ctrl-Insert: the text to copy, as the page copies it
-      if (Module.onLumaplotCopy) Module.onLumaplotCopy(host.copyText);
+      if (Module.onCopy) Module.onCopy(host.copyText);
       return true;
     }
     if (got.screenshot) host.screenshot();
