@@ -6,13 +6,14 @@
 // heavy ones (long products and sums, deep nests) and the worst ones a search
 // of 1023-character texts found. A text whose derivative is refused ("Too
 // complex.") is never timed as a derivative: its run stops with the refusal,
-// and the summary names it.
+// and the summary names it with the time the refusal took to answer.
 //
 //   taskset -c 2 build/lumaplot_derive_bench --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 //   (one command line)
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -63,6 +64,13 @@ std::string Nest(const std::string& function, const std::string& inner, int dept
   return s;
 }
 
+// before1*after*before2*after*... up to count.
+std::string Indexed(const std::string& before, const std::string& after, int count) {
+  std::string s;
+  for (int k = 1; k <= count; ++k) s += (k > 1 ? "*" : "") + before + std::to_string(k) + after;
+  return s;
+}
+
 // x*(x+1)*(x+2)*... up to the line editor's length.
 std::string ShiftedProduct() {
   std::string s = "x";
@@ -110,6 +118,8 @@ std::vector<DerivedText> DerivedTexts() {
       {"product of x^3 (1023)", Fill("x^3", "*x^3")},
       {"product of sin(x) (1023)", Fill("sin(x)", "*sin(x)")},
       {"exp, sin nested 48 deep", nested},
+      {"product of sin(k*x), k to 59", Indexed("sin(", "*x)", 59)},
+      {"product of arctan(x+k), k to 79", Indexed("arctan(x+", ")", 79)},
   };
   std::vector<DerivedText> texts;
   for (const auto& [name, text] : named) texts.push_back({name, text, ForGinac(text)});
@@ -138,7 +148,12 @@ std::size_t LumaplotThreeDerivatives(const std::string& text, int* refusedLevel)
   return length;
 }
 
-std::map<std::size_t, int> refusals;  // text index -> the level refused
+// A refusal: the level refused, and the milliseconds the answer took.
+struct Refusal {
+  int level;
+  double ms;
+};
+std::map<std::size_t, Refusal> refusals;  // by the text's index
 
 void BM_ThreeDerivativesLumaplot(benchmark::State& state) {
   const std::size_t i = static_cast<std::size_t>(state.range(0));
@@ -147,9 +162,11 @@ void BM_ThreeDerivativesLumaplot(benchmark::State& state) {
   FpSetFaultHandler(BenchFaultHandler);
   ExprTakeParseError();
   int refused = 0;
+  const auto start = std::chrono::steady_clock::now();
   LumaplotThreeDerivatives(t.text, &refused);
+  const std::chrono::duration<double, std::milli> answer = std::chrono::steady_clock::now() - start;
   if (refused != 0) {
-    refusals[i] = refused;
+    refusals[i] = Refusal{refused, answer.count()};
     state.SkipWithError(("refused at level " + std::to_string(refused) + ": Too complex.").c_str());
     for (auto _ : state) {
     }
@@ -213,7 +230,8 @@ void PrintRatios(const Collector& c) {
     const std::string& name = derivedTexts[i].name;
     std::string verdict = "no peer";
     if (auto r = refusals.find(i); r != refusals.end()) {
-      verdict = "missed: refused at level " + std::to_string(r->second);
+      verdict = "missed: refused at level " + std::to_string(r->second.level) +
+                BenchFigure(", answered after %.0f ms", r->second.ms);
       missed.push_back(name + " (refused)");
     } else if (luma > 0 && ginac > 0) {
       const bool ok = luma <= ginac;

@@ -22,16 +22,19 @@ if [ ${#objects[@]} = 0 ] || [ -z "$(find "$dir/src" -name '*.gcda' -print -quit
 fi
 
 # gcov's annotated sources on its standard output: "COUNT:LINE:TEXT", COUNT
-# "-" for a line without code, "#####" or "=====" for one never run.
+# "-" for a line without code, "#####" or "=====" for one never run. It runs
+# from the source tree: the build names its sources relative to it
+# (-ffile-prefix-map).
 for gcno in "${objects[@]}"; do
-  (cd "$(dirname "$gcno")" && gcov -t -o . "$(basename "$gcno")" 2>/dev/null) || {
+  (cd "$here" && gcov -t -o "$(dirname "$gcno")" "$gcno" 2>/dev/null) || {
     echo "coverage: gcov failed on $gcno" >&2
     exit 1
   }
-done | awk -v root="$here/src/" '
+done | awk -v here="$here/" -v root="$here/src/" '
   /^ *-: *0:Source:/ {
     file = $0
     sub(/^ *-: *0:Source:/, "", file)
+    if (substr(file, 1, 1) != "/") file = here file
     keep = index(file, root) == 1
     next
   }

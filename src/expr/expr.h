@@ -113,7 +113,8 @@ std::int16_t ExprTakeParseError();
 
 // ---- printer: writes at most capacity bytes, the terminating zero included.
 // Returns the length of the whole text (without the zero), as if it had fitted,
-// so a caller can size a buffer for it.
+// so a caller can size a buffer for it: at most SIZE_MAX, which also stands for
+// a length that memory did not suffice to count.
 std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity);
 
 // ---- evaluator
@@ -127,6 +128,6 @@ ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 // when forming it would make more than DerivNodeLimit nodes (equal subtrees
 // are one node; the passes of the simplifier make new ones as they go), or
 // take more memory than there is.
-constexpr std::size_t DerivNodeLimit = 4000000;
+constexpr std::size_t DerivNodeLimit = 1000000;
 ExprNode* ExprDerive(const ExprNode* tree, int n);
 std::int16_t ExprTakeDerivError();

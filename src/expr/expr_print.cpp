@@ -3,13 +3,14 @@
 //
 // A shared tree can stand for a text far longer than its nodes: once the
 // buffer is full, the rest is only counted, each shared node at each level
-// once.
+// once (in memory of its own: where that ends, the length is SIZE_MAX).
 //
 // Offers: ExprPrint.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "expr/expr.h"
@@ -207,7 +208,12 @@ void PrintText(PrintOut& out, const ExprNode* node, int level) {
 std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity) {
   if (buffer == nullptr) capacity = 0;
   PrintOut out{buffer, capacity, 0, {}};
-  PrintNode(out, tree, 0);
+  try {
+    PrintNode(out, tree, 0);
+  } catch (const std::bad_alloc&) {
+    // Only counting past a full buffer takes memory: what fits is written.
+    out.length = SIZE_MAX;
+  }
   if (capacity == 0) return out.length;
   if (out.length < capacity) {
     buffer[out.length] = 0;

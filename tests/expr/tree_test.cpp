@@ -107,14 +107,14 @@ TEST_F(TreeTest, SharedTreesAreOneNodePerDistinctSubtree) {
   EXPECT_EQ(ExprLiveNodes(), live - 4);
 }
 
-#ifdef LUMAPLOT_EXPR_CHECKS
+#ifdef LUMAPLOT_CHECKS
 TEST(TreeChecksDeathTest, APlainNodeIsNeverHeldTwice) {
   EXPECT_DEATH(
       {
         ExprTree plain = ExprMakeNumber(1);
         ExprTree second = ExprHold(plain.get());
       },
-      "engine invariant broken");
+      "Invariant broken");
 }
 
 TEST(TreeChecksDeathTest, ASharedNodeIsNotReleasedAsOneNode) {
@@ -123,7 +123,7 @@ TEST(TreeChecksDeathTest, ASharedNodeIsNotReleasedAsOneNode) {
         ExprTree shared = ExprShareNumber(1);
         ExprFreeNode(shared.get());
       },
-      "engine invariant broken");
+      "Invariant broken");
 }
 #endif
 
