@@ -1,4 +1,6 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "identity.h"
@@ -10,10 +12,18 @@
 namespace {
 
 // After every picture: the page's address opens it again, and the formulas are
-// the text to copy.
+// the text to copy. Only a change is passed on (a redraw of the same picture
+// costs the page nothing).
 void TellPage() {
-  WebHostSetAddress(ShareLink());
-  WebHostSetCopyText(ShareFormulas());
+  static std::string link, formulas;
+  if (std::string now = ShareLink(); now != link) {
+    link = std::move(now);
+    WebHostSetAddress(link);
+  }
+  if (std::string now = ShareFormulas(); now != formulas) {
+    formulas = std::move(now);
+    WebHostSetCopyText(formulas);
+  }
 }
 
 // The link the page was opened with, typed in once the program waits in its

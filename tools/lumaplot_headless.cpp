@@ -56,8 +56,9 @@ bool ReadNumber(const char* text, int& out) {
   return true;
 }
 
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "lumaplot-headless: %s\n%s", message.c_str(), Usage);
+// A wrong command line: the reason and the usage. A file that cannot be used: the reason alone.
+[[noreturn]] void Fail(const std::string& message, bool usage = true) {
+  std::fprintf(stderr, "lumaplot-headless: %s\n%s", message.c_str(), usage ? Usage : "");
   std::exit(HeadlessBadRun);
 }
 
@@ -70,7 +71,7 @@ constexpr std::size_t MostScript = std::size_t{128} << 10;
 // read, ends the run.
 std::string ReadScriptFile(const char* path) {
   std::FILE* in = std::fopen(path, "rb");
-  if (in == nullptr) Fail(std::string("cannot read ") + path);
+  if (in == nullptr) Fail(std::string("cannot read ") + path, false);
   std::string text(MostScript + 1, '\0');
   std::size_t have = 0;
   while (have < text.size()) {
@@ -80,9 +81,9 @@ std::string ReadScriptFile(const char* path) {
   }
   const bool failed = std::ferror(in) != 0;
   std::fclose(in);
-  if (failed) Fail(std::string("cannot read ") + path);
+  if (failed) Fail(std::string("cannot read ") + path, false);
   if (have > MostScript)
-    Fail(std::string("the script in ") + path + " is longer than " + std::to_string(MostScript) + " bytes");
+    Fail(std::string("the script in ") + path + " is longer than " + std::to_string(MostScript) + " bytes", false);
   text.resize(have);
   return text;
 }

@@ -10,6 +10,7 @@
 #include "../expr/engine_cases.h"
 #include "../expr/printed_forms.h"
 #include "harness/harness.h"
+#include "machine/dos/dos.h"
 #include "shell/lumaplot.h"
 
 #include <cmath>
@@ -667,9 +668,10 @@ TEST(HeadlessTool, ThePictureGoesWhereItIsAskedAndRemovesNothing) {
     const ToolRun out = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", script, "--png", "-"}, "", config);
     EXPECT_EQ(PngSize(out.out), (std::pair<unsigned, unsigned>{640, 350})) << script << "\n" << out.err;
   }
+  // A picture lost on its way to the standard output is lost output.
   const ToolRun lost = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script", "alt:q", "--png", "-"}, "", config, 0,
                                   "/dev/full");
-  EXPECT_EQ(lost.status, 2);
+  EXPECT_EQ(lost.status, DosOutputLost);
   EXPECT_NE(lost.err.find("cannot write the picture to the standard output"), std::string::npos) << lost.err;
 
   const std::string dir = "/tmp/lumaplot-headless-link-" + std::to_string(getpid());
@@ -702,7 +704,7 @@ TEST(HeadlessTool, AScriptFileIsBounded) {
     const ToolRun r = RunProgram(LUMAPLOT_HEADLESS_TOOL, {"--script-file", c.file}, "",
                                  {{"lumaplot.CFG", config}, {"over", over}});
     EXPECT_EQ(r.status, 2) << c.file;
-    EXPECT_EQ(r.err.rfind(std::string("lumaplot-headless: ") + c.err + "\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, std::string("lumaplot-headless: ") + c.err + "\n");  // the reason alone: no usage
   }
 }
 

@@ -29,7 +29,7 @@ console.log(`weight: page, script and program ${loaded.toFixed(1)} KB; the whole
 goal('page, script and program', loaded, 512, 'KB');
 goal('the page in one file', kb(singleFile), 600, 'KB');
 
-const Redraws = 20;
+const Redraws = 40;
 const NativeRedraws = 500;  // enough that they, not the start of the process, make the difference
 const { server, url } = await startServer();
 const browser = await startBrowser();
@@ -130,9 +130,10 @@ const setup = `'g' 'y' 'sin(3*x)*x' ret ret ret 'e' ${Row} ${Row} esc '1000' ret
     window.setTimeout = realSetTimeout;
     return result;
   }, Redraws);
+  // The page's clock has steps of 0.1 ms: the mean of all the redraws, and the median beside it.
   const work = times.map((t) => t.total - t.paused);
-  pageRedraw = median(work);
-  console.log(`page redraw: median ${median(work).toFixed(2)} ms over ${Redraws} ` +
+  pageRedraw = work.reduce((a, b) => a + b, 0) / work.length;
+  console.log(`page redraw: mean ${pageRedraw.toFixed(2)} ms, median ${median(work).toFixed(2)} ms over ${Redraws} ` +
               `(with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`);
   await page.close();
 }

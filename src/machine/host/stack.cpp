@@ -124,7 +124,10 @@ int HostRunOnStack(std::size_t bytes, std::size_t least, int (*entry)(int, char*
   while (callerRoom > 0 && !LeavesRoom(callerRoom)) callerRoom /= 2;
   for (std::size_t size = bytes; Less(size) > callerRoom && Less(size) >= least; size /= 2) {
     Room = Less(size);
-    if (LeavesRoom(size) && RunOnThread(size, call)) return call.result;
+    if (LeavesRoom(size) && RunOnThread(size, call)) {
+      Room = 0;
+      return call.result;
+    }
   }
   Room = callerRoom;
   if (Room < least) {
@@ -132,6 +135,7 @@ int HostRunOnStack(std::size_t bytes, std::size_t least, int (*entry)(int, char*
     return HostNoMemory;
   }
   Run(call);
+  Room = 0;
   return call.result;
 }
 

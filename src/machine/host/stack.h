@@ -35,5 +35,6 @@ constexpr int HostNoMemory = 71;
 int HostRunOnStack(std::size_t bytes, std::size_t least, int (*entry)(int, char**), int argc, char** argv);
 
 // The stack the running entry had when it started, less a reserve for the
-// runtime's own calls: what the work may take. 0 outside HostRunOnStack.
+// runtime's own calls: what the work may take. 0 outside HostRunOnStack (before
+// the entry starts and after it returns).
 std::size_t HostStackRoom();

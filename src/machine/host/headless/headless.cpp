@@ -266,8 +266,12 @@ bool WriteReport() {
 }
 
 // The status a run ends with: a picture asked for and not written fails a run
-// that would have succeeded.
-int RunStatus(int status, bool pictureWritten) { return status == 0 && !pictureWritten ? HeadlessBadRun : status; }
+// that would have succeeded; one lost on its way to the standard output is lost
+// output, whatever the run's status.
+int RunStatus(int status, bool pictureWritten) {
+  if (!pictureWritten && State.pngPath == "-" && State.last.width > 0) return DosOutputLost;
+  return status == 0 && !pictureWritten ? HeadlessBadRun : status;
+}
 
 // The process ends with _exit, past the sanitizer's own check at exit: the
 // leak check runs here instead, so a leak fails the run.
@@ -280,7 +284,7 @@ void CheckLeaks() {
 void AtExit() {
   if (!WriteReport()) {
     std::fflush(nullptr);
-    EndProcess(HeadlessBadRun);
+    EndProcess(RunStatus(0, false));
   }
 }
 

@@ -175,8 +175,8 @@
       return location.hash.replace(/^#/, '');
     },
     setAddress: function (fragment) {
-      var url = location.pathname + location.search + (fragment ? '#' + fragment : '');
-      if (url !== location.pathname + location.search + location.hash) history.replaceState(history.state, '', url);
+      if (fragment === host.address()) return;
+      history.replaceState(history.state, '', location.pathname + location.search + (fragment ? '#' + fragment : ''));
     },
     copyText: '',
     setCopyText: function (text) {
