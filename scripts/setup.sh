@@ -33,7 +33,7 @@ usage() {
 # out leaves those tests out.
 . scripts/packages.sh
 suites=(
-  "window=xvfb xdotool xclip"
+  "window=xvfb xdotool xclip xauth xfonts-base x11-utils"
   "package=dpkg-dev lintian desktop-file-utils appstream"
   "sanitize="
   "coverage=gcov:gcc"

@@ -175,9 +175,44 @@ void StartMouse() {
 
 }  // namespace
 
+// What --help prints: how to start the program, the files it reads and where,
+// the keys of the window itself, and how it ends.
+const char* const HelpText =
+    "Usage: lumaplot [-z]\n"
+    "       lumaplot -h | --help | --version\n"
+    "\n"
+    "Draws a function Y(x), or a curve X(t), Y(t), and its derivatives in a window,\n"
+    "driven by menus with the keys and the mouse (\"Help\" explains each menu).\n"
+    "\n"
+    "  -z          print the version, the usage line and the settings in force\n"
+    "              (NumOfSamples, GraphDriver, Mouse) on standard error, and end\n"
+    "  -h, --help  print this text and end\n"
+    "  --version   print the version and end\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "Files: the settings in lumaplot.CFG (the program's name with .CFG) and the\n"
+    "help pages in Lumaplot.hlp, each looked for in this order: the current\n"
+    "directory; each directory on PATH; ~/.config/lumaplot/ (or\n"
+    "$XDG_CONFIG_HOME/lumaplot/); /etc/lumaplot/; and share/lumaplot/ beside the\n"
+    "program's directory (/usr/share/lumaplot/ for /usr/bin/lumaplot).\n"
+    "\n"
+    "Keys of the window: F12 saves the screen as lumaplot-NNN.png in the current\n"
+    "directory; Alt-Return switches to full screen and back; Shift-Insert or\n"
+    "Ctrl-V types the clipboard's text; Ctrl-Insert copies the function and its\n"
+    "derivatives as text. Alt-Q in a menu ends the program.\n"
+    "\n"
+    "Exit status: 0; 1 when graphics or the mouse cannot be set up or after a fatal\n"
+    "math error; 99 after an error in the configuration file; 74 when output\n"
+    "could not be written.\n";
+
 int LumaplotMain(int argc, char** argv) {
-  // --version, as a shell program answers it, before anything else of the start-up.
+  // --help and --version, as a shell program answers them, before anything else
+  // of the start-up.
   for (int i = 1; i < argc; ++i) {
+    if (argv[i] && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+      std::fputs(HelpText, stdout);
+      ExitProgram(0);
+    }
     if (argv[i] && std::strcmp(argv[i], "--version") == 0) {
       std::printf("lumaplot (Lumaplot) %s\n", LUMAPLOT_VERSION);
       ExitProgram(0);

@@ -358,6 +358,29 @@ TEST(ConfigFile, AfterPathTheUsersThenTheSystemsThenTheInstallationsDirectory) {
   }
 }
 
+TEST(CommandLine, HelpPrintsTheUsageFilesAndKeysAndEndsWithoutGraphicsOrSettings) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    // A configuration file with an error: --help reads no settings.
+    const Outcome o = RunScenario(Program({"lumaplot", "foo", option, "-z"}, {{"lumaplot.CFG", "Oops 1\n"}}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(o.graphicsOpen);
+    EXPECT_EQ(o.screen.width, 0);
+    EXPECT_EQ(o.out.rfind("Usage: lumaplot [-z]\n", 0), 0u) << o.out;
+    // The search in its order, the window's own keys, the statuses.
+    const char* said[] = {"-z", "lumaplot.CFG", "Lumaplot.hlp", "current\ndirectory; each directory on PATH; ~/.config/lumaplot/",
+                          "$XDG_CONFIG_HOME/lumaplot/); /etc/lumaplot/; and share/lumaplot/", "F12", "Alt-Return",
+                          "Shift-Insert or\nCtrl-V", "Ctrl-Insert", "99 after an error in the configuration file"};
+    for (const char* text : said) EXPECT_NE(o.out.find(text), std::string::npos) << text << " in\n" << o.out;
+  }
+  // Only the exact spellings: others are ignored as before, and -z lists.
+  const Outcome o = RunScenario(Program({"lumaplot", "-help", "--HELP", "-H", "-z"}, {}, "sp"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, NoFileWarning + ZOutput(Listing("100", "0", "TRUE")));
+}
+
 TEST(ConfigFile, MissingFileWarningTakesOneWholeKey) {
   // Scan code 69 would read as the letter "E", the hot key of "Exit", if the
   // second half of the extended key were left behind.

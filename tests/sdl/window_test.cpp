@@ -275,34 +275,13 @@ TEST_F(Window, AWindowSmallerThanThePictureStillShowsEveryOnePixelStroke) {
   HostSetScreen(nullptr);
 }
 
-// Driver function 4, as the program calls it.
-void SetDriverPosition(int x, int y) {
-  DosRegs r;
-  r.ax = 4;
-  r.cx = static_cast<std::uint16_t>(x);
-  r.dx = static_cast<std::uint16_t>(y);
-  DosSRegs sr;
-  DosSegRead(sr);
-  DosInt86x(0x33, r, sr);
-}
-
-void SetDriverLimits(int maxX, int maxY) {
-  DosSRegs sr;
-  DosSegRead(sr);
-  DosRegs r;
-  r.ax = 7;
-  r.dx = static_cast<std::uint16_t>(maxX);
-  DosInt86x(0x33, r, sr);
-  r = DosRegs{};
-  r.ax = 8;
-  r.dx = static_cast<std::uint16_t>(maxY);
-  DosInt86x(0x33, r, sr);
-}
 
 TEST_F(Window, ThePointerFollowsThePositionTheProgramSetsAndMovesOnFromThere) {
   ASSERT_NO_FATAL_FAILURE(BgiOpenMode(VGA, VGAMED));
   Resize(800, 600);  // 1.25 window pixels per screen column, 600 / 350 per row
   SetDriverLimits(1000, 1000);  // the program's range for this adapter
+  SDL_WarpMouseInWindow(SdlWindow(), 10, 10);  // the user's pointer is inside the window
+  ConKeyWaiting();
   struct Case {
     int x, y;          // the driver's position the program sets
     int pixelX, pixelY;  // the screen pixel it stands for

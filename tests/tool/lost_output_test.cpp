@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -61,6 +62,10 @@ LostRun RunLosing(const std::string& program, const std::vector<std::string>& ar
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::signal(SIGPIPE, SIG_IGN);  // kept across exec
+    // No display: the window program ends failing with its standard error no
+    // terminal, and would show its message in a box to be answered.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     const int o = pipeReadBytes >= 0 ? pipeFds[1] : OpenSink(out, outPath);
     const int e = OpenSink(err, errPath);
     if (in < 0 || o < 0 || e < 0 || ::chdir(dir) != 0) ::_exit(126);

@@ -638,8 +638,10 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
       {{"--adapter=1", "--script='ey'", "--png=" + png}, 0, "", {640, 200}},
       {{"--script='ey'", "--png", png, "extra"}, 2, "unknown option extra", {0, 0}},
       {{"--bogus"}, 2, "unknown option --bogus", {0, 0}},
-      // The plotter ignores every argument but -z and --version: --help opens it as before.
-      {{"--script", "'ey'", "--png", png, "--", "--help", "-Z"}, 0, "", {640, 350}},
+      // The plotter ignores every argument but -z, -h, --help and --version:
+      // others open it as before; --help prints its usage and ends.
+      {{"--script", "'ey'", "--png", png, "--", "--Help", "-Z"}, 0, "", {640, 350}},
+      {{"--", "--help"}, 0, "", {0, 0}},
       // A picture asked for and not written fails a run that would have succeeded.
       {{"--script", "'ey'", "--png", "/nonexistent-dir/x.png"}, 2, "lumaplot-headless: cannot write the picture", {0, 0}},
       {{"--png", png, "--", "-z"}, 2, "lumaplot-headless: no picture", {0, 0}},

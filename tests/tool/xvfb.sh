@@ -2,35 +2,39 @@
 # and the window program's window found on it.
 #
 #   need_tools TOOL...      fails when one is missing
-#   start_display           a work directory $work made, Xvfb started on a free
-#                           display, DISPLAY set; at the exit the program
-#                           $lumaplot (when set) is ended, the server too, and
-#                           the directory removed
+#   start_display [OPTION...]  a work directory $work made (once), Xvfb started
+#                           with these options on a free display, DISPLAY set to
+#                           it; at the exit the program $lumaplot (when set) is
+#                           ended, the servers too, and the directory removed
 #   find_window             the visible window named Lumaplot, or nothing after 20 s
 
 need_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null 2>&1 ||
-      { echo "FAIL: $tool is not installed (Debian: xvfb xdotool xclip; ctest -LE window leaves this suite out)"; exit 1; }
+      { echo "FAIL: $tool is not installed (Debian: xvfb xdotool xclip xauth x11-utils; ctest -LE window leaves this suite out)"; exit 1; }
   done
 }
 
 work=
-xvfb=
+servers=()
 lumaplot=
 end_display() {
   [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null && wait "$lumaplot" 2>/dev/null
   # Waited for, so that no server outlives the test.
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  local server
+  for server in ${servers[@]+"${servers[@]}"}; do kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; done
   [ -n "$work" ] && rm -rf "$work"
 }
 
-start_display() {
-  work=$(mktemp -d)
-  trap end_display EXIT
+start_display() {  # [XVFB_OPTION...]: another server for each call, DISPLAY the last
+  if [ -z "$work" ]; then
+    work=$(mktemp -d)
+    trap end_display EXIT
+  fi
   # Xvfb writes the number of the display it took.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
+  rm -f "$work/display"
+  Xvfb -displayfd 3 "$@" -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  servers+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(cat "$work/display")

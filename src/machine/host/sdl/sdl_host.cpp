@@ -29,9 +29,11 @@
 #include "machine/host/host.h"
 #include "machine/host/png.h"
 #include "machine/host/sdl/sdl_input.h"
+#include "machine/host/sdl/sdl_message.h"
 #include "machine/host/sdl/sdl_picture.h"
 #include "machine/host/sdl/sdl_quiet.h"
 #include "machine/host/sdl/sdl_speaker.h"
+#include "machine/host/sdl/sdl_x11.h"
 #include "machine/host/sdl/terminal.h"
 #include "machine/mousedrv/mousedrv.h"
 #include "machine/start/start.h"
@@ -43,6 +45,11 @@ namespace {
 constexpr int IdleWaitMs = 50;
 constexpr int SmallestWidth = 160, SmallestHeight = 120;  // what the user may shrink the window to
 constexpr int MostScreenshots = 99999;
+// How long the title tells what a key of the window's own did (F12 saved the
+// screen there, full screen is not to be had).
+constexpr std::chrono::milliseconds TitleNoteTime{3000};
+// The icon's sizes, as multiples of its picture (32 pixels: 32, 64, 128).
+constexpr int IconScales[] = {1, 2, 4};
 
 SDL_Window* Window = nullptr;
 bool VideoStarted = false;
@@ -83,6 +90,9 @@ struct Warp {
   double fx = 0.0, fy = 0.0;
 };
 Warp LastWarp;
+// Whether the system pointer is inside the window, as its events last told
+// (entered, moved or clicked there; left).
+bool Inside = false;
 
 
 // ---- the picture
@@ -97,18 +107,47 @@ void LogFrame(int rows) {
                static_cast<long long>(wall), cpu, rows);
 }
 
-// The window's icon, from the configuration's picture, converted as the screen is.
+// The window's icon, from the configuration's picture, converted as the screen
+// is, at each of the icon's sizes (sharp blocks): SDL takes the first, and on
+// X11 the window gets them all.
 void SetIcon(SDL_Window* window) {
   const HostScreen& icon = Identity.icon;
   if (icon.pixels == nullptr || icon.width <= 0 || icon.height <= 0) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr) return;
-  SdlScale scale;
-  SdlScaleSetUp(scale, icon.width, icon.height, icon.width, icon.height);
-  SdlScaleRows(scale, icon, SdlPixelLayout{}, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, 0,
-               icon.height);
-  SDL_SetWindowIcon(window, surface);
-  SDL_FreeSurface(surface);
+  std::vector<SdlIconImage> images;
+  for (int times : IconScales) {
+    SdlIconImage image{icon.width * times, icon.height * times, {}};
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    SdlScale scale;
+    SdlScaleSetUp(scale, icon.width, icon.height, image.width, image.height);
+    SdlScaleRows(scale, icon, SdlPixelLayout{}, image.pixels.data(), image.width, 0, image.height);
+    images.push_back(std::move(image));
+  }
+  SdlIconImage& first = images.front();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(first.pixels.data(), first.width, first.height, 32,
+                                                            first.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+  SdlX11SetIcons(window, images);
+}
+
+// A note in the window's title for a moment, after its own name; the pump
+// gives the title back.
+std::chrono::steady_clock::time_point TitleNoteEnds{};
+bool TitleNoted = false;
+
+void NoteInTitle(const std::string& note) {
+  if (Window == nullptr) return;
+  SDL_SetWindowTitle(Window, (Identity.title + " - " + note).c_str());
+  TitleNoteEnds = std::chrono::steady_clock::now() + TitleNoteTime;
+  TitleNoted = true;
+}
+
+void TitleNoteOver() {
+  if (!TitleNoted || std::chrono::steady_clock::now() < TitleNoteEnds) return;
+  TitleNoted = false;
+  if (Window != nullptr) SDL_SetWindowTitle(Window, Identity.title.c_str());
 }
 
 
@@ -232,13 +271,19 @@ bool StartVideo() {
     const SdlQuietStderr quiet;
     failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
+  // SDL says only that a driver is not available; where an X display was named,
+  // the X library tells why it could not be reached (an authorization refused).
   if (failed != 0) {
-    std::fprintf(stderr, "%sno window can be opened: %s\n", Identity.messagePrefix.c_str(), SDL_GetError());
+    const std::string refusal = SdlX11Refusal();
+    std::fprintf(stderr, "%sno window can be opened: %s\n", Identity.messagePrefix.c_str(),
+                 refusal.empty() ? SDL_GetError() : refusal.c_str());
     return false;
   }
   if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::fprintf(stderr, "%sno window can be opened: no display\n", Identity.messagePrefix.c_str());
+    const std::string refusal = SdlX11Refusal();
+    std::fprintf(stderr, "%sno window can be opened: %s\n", Identity.messagePrefix.c_str(),
+                 refusal.empty() ? "no display" : refusal.c_str());
     return false;
   }
   VideoStarted = true;
@@ -265,6 +310,7 @@ bool OpenScreen(int width, int height) {
   MouseButtons = 0;
   MotionPending = false;
   LastWarp = Warp{};
+  Inside = false;
   Show(nullptr);
   SDL_RaiseWindow(Window);
   ConSetInputEnded(false);  // keys come from the window now
@@ -288,10 +334,12 @@ void Screenshot() {
   const std::string name = PngWriteNumbered(*screen, stem + "-", ".png", MostScreenshots);
   std::error_code ec;
   if (!name.empty()) {
-    std::fprintf(stderr, "%sscreen saved as %s\n", Identity.messagePrefix.c_str(),
-                 std::filesystem::absolute(name, ec).string().c_str());
+    const std::string where = std::filesystem::absolute(name, ec).string();
+    std::fprintf(stderr, "%sscreen saved as %s\n", Identity.messagePrefix.c_str(), where.c_str());
+    NoteInTitle("screen saved as " + where);
   } else {
     std::fprintf(stderr, "%sthe screen could not be saved in the current directory\n", Identity.messagePrefix.c_str());
+    NoteInTitle("the screen could not be saved in the current directory");
   }
 }
 
@@ -305,6 +353,12 @@ void Paste() {
   for (const HostPcKey& k : typed) ConPushKey(k.ascii, k.scan);
 }
 
+// Full screen shows the whole picture, letterboxed as in a window, wherever it
+// is granted. Under X without a window manager that grants it, SDL would draw
+// for the whole screen into a window that keeps its size (a quarter of the
+// picture, the menus off screen): there, and where SDL refuses, the window
+// stays as it is, and its title says so for a moment.
+//
 // Leaving full screen, SDL keeps the full screen's size as the window's until the
 // window system reports the window's own size again, and without a window
 // manager it never does (the window never changed): the surface would stay that
@@ -312,8 +366,16 @@ void Paste() {
 // the size it had before, which makes SDL take a surface of that size.
 void ToggleFullScreen() {
   if ((SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    if (SdlX11FullScreenRefused(Window)) {
+      NoteInTitle("full screen is not available here");
+      return;
+    }
     SDL_GetWindowSize(Window, &WindowedW, &WindowedH);
-    SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      SDL_SetWindowFullscreen(Window, 0);
+      SDL_SetWindowSize(Window, WindowedW, WindowedH);
+      NoteInTitle("full screen is not available here");
+    }
   } else {
     SDL_SetWindowFullscreen(Window, 0);
     if (WindowedW > 0 && WindowedH > 0) SDL_SetWindowSize(Window, WindowedW, WindowedH);
@@ -360,19 +422,42 @@ void PointerAt(int x, int y, double& fx, double& fy) {
   LastWarp.active = x == LastWarp.x || y == LastWarp.y;
 }
 
-// The program moved the driver's position: the system pointer follows, unless
-// the window is hidden or minimised. (The program moves it while it reads input,
+// Whether the pointer is inside the window now: SDL's own mouse focus, or the
+// last entry or exit the window reported, those still queued included.
+bool PointerInside() {
+  SDL_PumpEvents();
+  SDL_Event queued[64];
+  const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (queued[i].window.event == SDL_WINDOWEVENT_ENTER) Inside = true;
+    if (queued[i].window.event == SDL_WINDOWEVENT_LEAVE) Inside = false;
+  }
+  return Inside || SDL_GetMouseFocus() == Window;
+}
+
+// The program moved the driver's position: the system pointer follows while it
+// is inside the window (one elsewhere on the desktop is the user's), unless the
+// window is hidden or minimised. (The program moves it while it reads input,
 // which comes from the window; whether the window has the keyboard is not known
-// everywhere, so that is not asked.)
+// everywhere, so that is not asked.) A movement not yet reported is older than
+// the program's position, and the movement the move itself makes is the
+// host's, not the user's: neither reaches the driver.
 void PointerSet(double fx, double fy) {
   if (Window == nullptr || (SDL_GetWindowFlags(Window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+  MotionPending = false;
+  if (!PointerInside()) {
+    LastWarp = Warp{};
+    return;
+  }
+  SDL_FlushEvent(SDL_MOUSEMOTION);
   SDL_Rect place{};
   int sw = 0, sh = 0;
   Geometry(place, sw, sh);
   LastWarp = Warp{true, 0, 0, fx, fy};
   SdlPointerPlace(place, sw, sh, fx, fy, LastWarp.x, LastWarp.y);
-  MotionPending = false;  // a movement not yet reported is older than the program's position
   SDL_WarpMouseInWindow(Window, LastWarp.x, LastWarp.y);
+  SDL_PumpEvents();  // the window system's answer to the move (SDL waits for it)
+  SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
 // Movements are gathered over one pump and reported once, where the pointer ended;
@@ -398,6 +483,8 @@ void Handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) DosRequestBreak();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Exposed();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Show(HostCurrentScreen());
+      if (e.window.event == SDL_WINDOWEVENT_ENTER) Inside = true;
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) Inside = false;
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -405,6 +492,7 @@ void Handle(const SDL_Event& e) {
       Keys(e);
       break;
     case SDL_MOUSEMOTION:
+      Inside = true;
       PointerAt(e.motion.x, e.motion.y, MotionFx, MotionFy);
       MotionPending = true;
       break;
@@ -434,6 +522,7 @@ void Pump(bool idle) {
   if (idle && SDL_WaitEventTimeout(&e, IdleWaitMs) != 0) Handle(e);
   while (SDL_PollEvent(&e) != 0) Handle(e);
   FlushMotion();
+  TitleNoteOver();
 }
 
 // ---- the rest of the back end
@@ -447,10 +536,11 @@ void Delay(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 // destroyed, and the server's BadWindow answer, read when SDL closes that
 // connection, would end the process with Xlib's status 1 instead of the
 // program's. The server releases everything of ours when the process ends.
-void Shutdown(int) {
+void Shutdown(int status) {
   SdlSpeakerClose();
   DestroyWindow();
   TermRestore();
+  SdlMessagesEnd(status, Identity.title);
 }
 
 const HostBackend Backend{
@@ -460,6 +550,7 @@ const HostBackend Backend{
 }  // namespace
 
 void SdlHostStart(const MachineConfig& config) {
+  SdlMessagesStart();
   SDL_SetMainReady();  // main is the executable's own (SDL_MAIN_HANDLED), no SDL_main
   Identity = config;
   MachineStart(Backend, config);
