@@ -140,14 +140,18 @@ describe('typing without a keyboard of the PC', () => {
     await button('Keyboard');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the field has the focus');
     const cdp = await page.context().newCDPSession(page);
+    // The system keyboard's Backspace, which sends no key code: it deletes in the field.
+    const deleted = async () => page.evaluate(() => document.getElementById('typing').dispatchEvent(
+      new InputEvent('beforeinput', { inputType: 'deleteContentBackward', cancelable: true, bubbles: true })));
     for (const [what, how] of [['gy', 'text'], ['Esc', 'button'], ['sin(x)*x+1', 'text'], ['Backspace', 'button'],
                                 ['2', 'text'], ['Left', 'button'], ['Left', 'button'], ['Right', 'button'],
-                                ['Right', 'button'], ['Return', 'button']]) {
+                                ['Right', 'button'], ['x', 'text'], ['', 'deleted'], ['Return', 'button']]) {
       if (how === 'text') await insertText(cdp, what);
+      else if (how === 'deleted') await deleted();
       else await button(what);
       await settled(page);
     }
-    assert.equal(await page.inputValue('#typing'), '', 'what the field took went to the program');
+    assert.equal((await page.inputValue('#typing')).replace('\u200b', ''), '', 'what the field took went to the program');
     // A system keyboard that sends no key codes: its Return and Backspace come as editing of the field.
     for (const inputType of ['insertLineBreak', 'insertLineBreak']) {
       await page.evaluate((t) => document.getElementById('typing').dispatchEvent(
@@ -158,7 +162,7 @@ describe('typing without a keyboard of the PC', () => {
     await button('Up');
     await button('Down');
     await assertSamePicture(page, 'typed-on-a-phone',
-                            "'g' 'y' esc 'sin(x)*x+1' bs '2' left left right right ret ret ret up up down");
+                            "'g' 'y' esc 'sin(x)*x+1' bs '2' left left right right 'x' bs ret ret ret up up down");
     await button('Alt-Q');
     await page.waitForFunction(() => window.lumaplotEnded !== undefined);
     assert.equal(await page.evaluate(() => window.lumaplotEnded), 0);

@@ -41,7 +41,7 @@ enum class ItemKind { Keys, Mouse, Wait, Close };
 
 struct Item {
   ItemKind kind = ItemKind::Keys;
-  std::vector<std::uint16_t> keys;  // scan << 8 | ascii
+  std::vector<HostPcKey> keys;
   int x = 0, y = 0, buttons = 0;
   bool absolute = false;  // touch: a finger, taken where it is
   int ms = 0;
@@ -74,18 +74,16 @@ bool ParseInt(std::string_view s, int lo, int hi, int& out) {
   return ec == std::errc() && p == end && out >= lo && out <= hi;
 }
 
-std::uint16_t KeyWord(int ascii, int scan) { return static_cast<std::uint16_t>((scan & 0xff) << 8 | (ascii & 0xff)); }
-std::uint16_t KeyWord(HostPcKey k) { return KeyWord(k.ascii, k.scan); }
 
 struct NamedKey {
   const char* name;
-  int ascii, scan;
+  HostPcKey key;
 };
 constexpr NamedKey NamedKeys[] = {
-    {"ret", 13, ScanReturn}, {"esc", 27, ScanEsc}, {"tab", 9, ScanTab}, {"bs", 8, ScanBackspace},
-    {"sp", ' ', ScanSpace},  {"home", 0, ScanHome}, {"up", 0, ScanUp},    {"pgup", 0, ScanPgUp},
-    {"left", 0, ScanLeft},   {"right", 0, ScanRight}, {"end", 0, ScanEnd}, {"down", 0, ScanDown},
-    {"pgdn", 0, ScanPgDn},   {"ins", 0, ScanIns},   {"del", 0, ScanDel},
+    {"ret", {13, ScanReturn}}, {"esc", {27, ScanEsc}}, {"tab", {9, ScanTab}},   {"bs", {8, ScanBackspace}},
+    {"sp", {' ', ScanSpace}},  {"home", {0, ScanHome}}, {"up", {0, ScanUp}},    {"pgup", {0, ScanPgUp}},
+    {"left", {0, ScanLeft}},   {"right", {0, ScanRight}}, {"end", {0, ScanEnd}}, {"down", {0, ScanDown}},
+    {"pgdn", {0, ScanPgDn}},   {"ins", {0, ScanIns}},   {"del", {0, ScanDel}},
 };
 
 // "f1" .. "f10": the function key's scan code, 0 for any other word.
@@ -100,17 +98,17 @@ std::uint8_t FunctionKeyScan(std::string_view w) {
 // One script item; false when it is not one.
 bool ParseItem(std::string_view w, Item& item) {
   if (w.size() >= 2 && w.front() == '\'' && w.back() == '\'') {
-    for (char c : w.substr(1, w.size() - 2)) item.keys.push_back(KeyWord(HostCharKey(static_cast<unsigned char>(c))));
+    for (char c : w.substr(1, w.size() - 2)) item.keys.push_back(HostCharKey(static_cast<unsigned char>(c)));
     return !item.keys.empty();
   }
   for (const NamedKey& k : NamedKeys) {
     if (w == k.name) {
-      item.keys.push_back(KeyWord(k.ascii, k.scan));
+      item.keys.push_back(k.key);
       return true;
     }
   }
   if (const std::uint8_t scan = FunctionKeyScan(w); scan != 0) {
-    item.keys.push_back(KeyWord(0, scan));
+    item.keys.push_back(HostPcKey{0, scan});
     return true;
   }
   if (w == "close") {
@@ -123,19 +121,19 @@ bool ParseItem(std::string_view w, Item& item) {
   int n = 0;
   if (head == "key") {
     if (!ParseInt(arg, 1, 255, n)) return false;
-    item.keys.push_back(KeyWord(HostCharKey(static_cast<std::uint8_t>(n))));
+    item.keys.push_back(HostCharKey(static_cast<std::uint8_t>(n)));
     return true;
   }
   if (head == "ext") {
     if (!ParseInt(arg, 1, 255, n)) return false;
-    item.keys.push_back(KeyWord(0, n));
+    item.keys.push_back(HostPcKey{0, static_cast<std::uint8_t>(n)});
     return true;
   }
   if (head == "alt") {
     if (arg.size() != 1) return false;
     const std::uint8_t scan = HostLetterScan(arg[0]);
     if (scan == 0) return false;
-    item.keys.push_back(KeyWord(0, scan));
+    item.keys.push_back(HostPcKey{0, scan});
     return true;
   }
   if (head == "wait") {
@@ -194,7 +192,7 @@ void PointerFraction(int x, int y, double& fx, double& fy) {
 void Feed(const Item& item) {
   switch (item.kind) {
     case ItemKind::Keys:
-      for (std::uint16_t k : item.keys) ConPushKey(static_cast<std::uint8_t>(k & 0xff), static_cast<std::uint8_t>(k >> 8));
+      for (const HostPcKey& k : item.keys) ConPushKey(k.ascii, k.scan);
       break;
     case ItemKind::Mouse: {
       double fx = 0, fy = 0;

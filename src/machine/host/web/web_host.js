@@ -336,12 +336,22 @@
     });
     // What the field receives is typed into the program and taken out again: its
     // characters as the keys that type them, composed characters (dead keys,
-    // input methods) once they are complete.
+    // input methods) once they are complete. The field keeps one invisible
+    // character before the caret, so that a system keyboard's Backspace always
+    // has something to delete, and says so (an empty field tells nothing).
+    var Rest = '\u200b';
+    var reset = function () {
+      field.value = Rest;
+      if (document.activeElement === field) field.setSelectionRange(1, 1);
+    };
     var take = function () {
-      var text = field.value;
-      field.value = '';
+      var text = field.value, at = text.indexOf(Rest);
+      if (at >= 0) text = text.slice(0, at) + text.slice(at + 1);
+      reset();
       if (text !== '' && host.running) whenLoaded(function () { typed(text); });
     };
+    reset();
+    listen(field, 'focus', reset);
     listen(field, 'compositionstart', function () { composing = true; });
     listen(field, 'compositionend', function () {
       composing = false;
@@ -352,7 +362,8 @@
     listen(field, 'beforeinput', function (e) {
       if (composing || !host.running) return;
       var key = e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph' ? 'Enter'
-              : e.inputType === 'deleteContentBackward' && field.value === '' ? 'Backspace' : null;
+              : e.inputType === 'deleteContentBackward' && (field.value === Rest || field.value === '') ? 'Backspace'
+              : null;
       if (key === null) return;
       e.preventDefault();
       whenLoaded(function () { pressed({key: key, code: key}); });
