@@ -106,7 +106,6 @@ fi
 
 # ---- Lumaplot
 
-# (The build's time is the configure's: CMakeLists.txt.)
 cmake -S . -B "$win/lumaplot" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DBUILD_TESTING=$tests -DLUMAPLOT_TESTS=$tests -DLUMAPLOT_BENCH=OFF >"$win/configure.log" 2>&1 ||
