@@ -15,6 +15,7 @@
 #include "expr/expr_messages.h"
 #include "gui/menu.h"
 #include "gui/screen.h"
+#include "machine/base/ascii.h"
 #include "machine/console/console.h"
 #include "shell/lumaplot.h"
 
@@ -67,8 +68,7 @@ void AddLine(std::string& out, char letter, int level, char variable, const std:
 // ---- writing a link
 
 bool KeptInLink(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         std::strchr("-._~*()+/,!$'", c) != nullptr;
+  return AsciiIsLetter(c) || AsciiIsDigit(c) || std::strchr("-._~*()+/,!$'", c) != nullptr;
 }
 
 std::string Encoded(const std::string& text) {
@@ -228,7 +228,7 @@ struct Typing {
     for (int row = 1; row <= count; ++row) {
       if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) {
         const char c = menu[row].Text[0];
-        Key(ShareKey{static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), 0});
+        Key(ShareKey{static_cast<std::uint8_t>(AsciiLower(c)), 0});
         return;
       }
     }

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/base/ascii.h"
 #include "machine/host/host.h"
 
 namespace {
@@ -61,7 +62,7 @@ constexpr char DirectorySeparator = '\\';
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // "C:" at the start of a name: the drive it is on.
 bool HasDrive(const std::string& name) {
-  return name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+  return name.size() >= 2 && name[1] == ':' && AsciiIsLetter(name[0]);
 }
 bool HandleClosed(int handle) { return _get_osfhandle(handle) == -1; }
 int SetRaw(int handle) { return _setmode(handle, _O_BINARY) < 0 ? -1 : 0; }
