@@ -106,10 +106,6 @@ fi
 
 # ---- Lumaplot
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(find src tools data cmake CMakeLists.txt -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1)
-  export SOURCE_DATE_EPOCH
-fi
 cmake -S . -B "$win/lumaplot" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DBUILD_TESTING=$tests -DLUMAPLOT_TESTS=$tests -DLUMAPLOT_BENCH=OFF >"$win/configure.log" 2>&1 ||

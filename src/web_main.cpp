@@ -32,6 +32,8 @@ void TellPage() {
   if (std::string now = ShareFormulas(); now != formulas) {
     formulas = std::move(now);
     WebHostSetCopyText(formulas);
+    if (link.empty() && !formulas.empty())
+      WebHostNotice("This picture has no link: its function's numbers do not read back exactly as printed.");
   }
 }
 

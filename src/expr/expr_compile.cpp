@@ -73,7 +73,7 @@ static_assert(StepExactPower + ExactCount - 1 == StepExactPowerLast);
 
 // The place of exponent y among them, or -1.
 int ExactIndex(double y) {
-  if (!ExprPowExactTaken) return -1;
+  if (!FpPowIsBounded) return -1;  // the proof needs pow's bound: every power goes to pow, as the walk's
   for (int i = 0; i < ExactCount; ++i)
     if (y == ExactHalves[i] * 0.5) return i;
   return -1;

@@ -55,15 +55,6 @@ void ExprCompile(ExprProgram* program, const ExprNode* const* trees, int count);
 // 0 when none was compiled.
 double ExprRun(const ExprProgram& program, double* results);
 
-// Whether the exact powers below are taken at all: their proof rests on the
-// error bound of the pow that glibc and musl share. Windows' C library documents
-// none, so there every power goes to pow, as the walk's do.
-#ifdef _WIN32
-constexpr bool ExprPowExactTaken = false;
-#else
-constexpr bool ExprPowExactTaken = true;
-#endif
-
 // FpPow(x, y), with its errors: for the exponents above by exact products,
 // quotients and square roots where these are proven to give pow's bits.
 double ExprPowExact(double x, double y);

@@ -2,6 +2,7 @@
 // into the keys that open it.
 #include "shell/share.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "expr/expr_messages.h"
 #include "gui/menu.h"
 #include "gui/screen.h"
+#include "machine/base/ascii.h"
 #include "machine/console/console.h"
 #include "shell/lumaplot.h"
 
@@ -24,6 +26,34 @@ const FunctionSet* Watched = nullptr;
 constexpr const char* Primes[4] = {"", "'", "''", "'''"};
 
 std::string Text(const char (&text)[FunctionTextSize]) { return std::string(text, strnlen(text, sizeof text)); }
+
+// The longest formula given out whole; a longer one (shared subtrees can make a
+// printed derivative millions of characters long) ends with the printer's mark.
+constexpr std::size_t MostFormula = 100000;
+
+// The tree's printed form, whole up to MostFormula characters (the texts of the
+// function set hold only what the legends show, at most 1023).
+std::string Printed(const ExprNode* tree) {
+  std::string text(256, '\0');
+  std::size_t length = ExprPrint(tree, text.data(), text.size());
+  if (length >= text.size()) {
+    text.assign(std::min(length, MostFormula) + 1, '\0');
+    length = ExprPrint(tree, text.data(), text.size());
+  }
+  text.resize(strnlen(text.data(), text.size()));
+  return text;
+}
+
+// A text for a link: the function's text, when it reads back as the same tree
+// (the printer writes numbers with six digits, 0.00001 as 1e-05, which the parser
+// does not read); empty when it does not.
+std::string LinkText(const char (&text)[FunctionTextSize], const ExprNode* tree) {
+  std::string read = Text(text);
+  ExprTakeParseError();
+  const ExprTree back = ExprOwn(ExprParse(read.data()));
+  ExprTakeParseError();
+  return back && tree != nullptr && ExprEqual(back.get(), tree) ? Text(text) : std::string();
+}
 
 void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
   out += letter;
@@ -38,8 +68,7 @@ void AddLine(std::string& out, char letter, int level, char variable, const std:
 // ---- writing a link
 
 bool KeptInLink(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         std::strchr("-._~*()+/,!$'", c) != nullptr;
+  return AsciiIsLetter(c) || AsciiIsDigit(c) || std::strchr("-._~*()+/,!$'", c) != nullptr;
 }
 
 std::string Encoded(const std::string& text) {
@@ -199,7 +228,7 @@ struct Typing {
     for (int row = 1; row <= count; ++row) {
       if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) {
         const char c = menu[row].Text[0];
-        Key(ShareKey{static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), 0});
+        Key(ShareKey{static_cast<std::uint8_t>(AsciiLower(c)), 0});
         return;
       }
     }
@@ -262,7 +291,13 @@ void ScaleRow(Typing& t, const char* prefix, const std::string& value) {
 
 void LinkKeys(const Parts& parts, Typing& t) {
   const bool parametric = Part(parts, "x") != nullptr && Part(parts, "y") != nullptr;
-  if (!parametric && Part(parts, "f") == nullptr) return;  // no function: nothing to type
+  if (!parametric && Part(parts, "f") == nullptr) {
+    // Nothing to type; but a link of other parts is one whose function is missing.
+    static constexpr const char* Function[] = {"x", "y", "a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
+    for (const char* name : Function)
+      if (Part(parts, name) != nullptr) throw LinkError{"the link has no f=, or x= and y="};
+    return;
+  }
   std::string texts[2];
   if (parametric) {
     texts[0] = CheckedText(parts, "x", "X(t)", "t", ParamT);
@@ -351,10 +386,10 @@ std::string ShareFormulas() {
   const FunctionSet& f = *Watched;
   for (int level = 0; level < 4; ++level) {
     if (f.Kind == KindParametric) {
-      if (f.XTrees[level] != nullptr) AddLine(out, 'X', level, 't', Text(f.XTexts[level]));
-      if (f.YTrees[level] != nullptr) AddLine(out, 'Y', level, 't', Text(f.YTexts[level]));
+      if (f.XTrees[level] != nullptr) AddLine(out, 'X', level, 't', Printed(f.XTrees[level]));
+      if (f.YTrees[level] != nullptr) AddLine(out, 'Y', level, 't', Printed(f.YTrees[level]));
     } else if (f.Kind == KindExplicit && f.YTrees[level] != nullptr) {
-      AddLine(out, 'Y', level, 'x', Text(f.YTexts[level]));
+      AddLine(out, 'Y', level, 'x', Printed(f.YTrees[level]));
     }
   }
   return out;
@@ -364,10 +399,11 @@ std::string ShareLink() {
   if (Watched == nullptr) return {};
   const FunctionSet& f = *Watched;
   const bool parametric = f.Kind == KindParametric;
-  std::string link;
-  if (parametric) link = "x=" + Encoded(Text(f.XTexts[0])) + "&y=" + Encoded(Text(f.YTexts[0]));
-  else if (f.Kind == KindExplicit) link = "f=" + Encoded(Text(f.YTexts[0]));
-  else return {};
+  if (f.Kind != KindParametric && f.Kind != KindExplicit) return {};
+  const std::string y = LinkText(f.YTexts[0], f.YTrees[0]);
+  const std::string x = parametric ? LinkText(f.XTexts[0], f.XTrees[0]) : "-";
+  if (y.empty() || x.empty()) return {};
+  std::string link = parametric ? "x=" + Encoded(x) + "&y=" + Encoded(y) : "f=" + Encoded(y);
   link += "&a=" + Number(parametric ? f.Tmin : f.Xmin) + "&b=" + Number(parametric ? f.Tmax : f.Xmax);
   link += AutoScale != 0 ? "&scale=auto" : "&scale=fixed";
   link += "&ymax=" + Number(f.Ymax);

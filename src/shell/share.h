@@ -41,10 +41,14 @@ void ShareWatch(const FunctionSet* function);
 
 // One line per text of the function and of each derivative formed, as the
 // legends name them: "Y(x) = ...", "Y'(x) = ..." or, for a curve, "X(t) = ...",
-// "Y(t) = ...", "X'(t) = ...", ...; each line ends with '\n'. Empty without a
-// function.
+// "Y(t) = ...", "X'(t) = ...", ...; each line ends with '\n'. Each text is
+// whole up to 100000 characters (then cut with the printer's mark). Empty
+// without a function.
 std::string ShareFormulas();
-// The link of the picture in force (without '#'); empty without a function.
+// The link of the picture in force (without '#'); empty without a function, and
+// for one whose printed form does not read back as the same function (numbers
+// beyond six digits, small or large ones in exponent form): no link is better
+// than one to another picture.
 std::string ShareLink();
 
 // The keys a user would type to open `link` (with or without its '#') in a

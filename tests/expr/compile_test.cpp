@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "expr/expr_compile.h"
+#include "machine/fpu/fpmath.h"
 #include "expr_test_util.h"
 
 namespace {
@@ -280,7 +281,7 @@ class ExactPowerTest : public ExprTest, public ::testing::WithParamInterface<boo
  protected:
   void SetUp() override {
     ExprTest::SetUp();
-    if (!ExprPowExactTaken) GTEST_SKIP() << "no exact powers with this C library's pow";
+    if (!FpPowIsBounded) GTEST_SKIP() << "no exact powers with this C library's pow";
   }
   void TearDown() override {
     ExprPowersUseFma(true);

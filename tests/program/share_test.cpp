@@ -156,6 +156,29 @@ TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
   EXPECT_EQ(Last(none.err, "formulas:"), "");
 }
 
+TEST(Share, AFunctionWhosePrintedFormReadsBackAsAnotherHasNoLink) {
+  // The printer writes six digits and small or large numbers with an exponent,
+  // which the parser does not read: such a picture gets no link rather than one
+  // to another function; its formulas are given all the same.
+  for (const char* text : {"0.00001*x", "1.23456789*x", "x*1000000"}) {
+    const Outcome o = RunScenario(Reporting("'g' 'y' " + Enter(text) + "ret ret 'e' "));
+    EXPECT_EQ(Last(o.err, "link:"), "") << text;
+    EXPECT_NE(Last(o.err, "formulas:"), "") << text;
+  }
+  const Outcome plain = RunScenario(Reporting("'g' 'y' " + Enter("0.5*x+100") + "ret ret 'e' "));
+  EXPECT_NE(Last(plain.err, "link:"), "");
+}
+
+TEST(Share, TheFormulasAreWholeBeyondTheLegendsText) {
+  const Outcome o = RunScenario(Reporting("'g' 'y' " + Enter("sin(x)*cos(x)*exp(x)*ln(x)*tan(x)") + "ret ret 'e' "));
+  const std::string formulas = Last(o.err, "formulas:");
+  const std::size_t third = formulas.find("Y'''(x) = ");
+  ASSERT_NE(third, std::string::npos) << formulas;
+  const std::string line = formulas.substr(third + 10, formulas.find('\n', third) - third - 10);
+  EXPECT_EQ(line.size(), 3373u);  // as lumaplot-expr derive prints it; the legend holds 1023
+  EXPECT_EQ(line.find("...>"), std::string::npos);
+}
+
 TEST(Share, TheOldLinksTypeTheFunctionAndLeaveTheDialogOpen) {
   const struct {
     const char* link;
@@ -166,7 +189,6 @@ TEST(Share, TheOldLinksTypeTheFunctionAndLeaveTheDialogOpen) {
       {"#x=cos(3*t)&y=sin(2*t)", "gx\x1b" "cos(3*t)\r\x1bsin(2*t)\r\r\r"},
       {"#x=&y=t*t", "gx\x1bt\r\x1bt*t\r\r\r"},  // an empty X(t) is t
       {"#g=x", ""},
-      {"#x=t", ""},
       {"", ""},
       {"#f=x%0A%09*2", "gy\x1bx*2\r\r\r"},  // controls left out as a paste leaves them
       {"#f=x&a=-2.5&b=1e3", "gy\x1bx\r\x1b-2.5\r\x1b" "1000\r" "e"},
@@ -209,6 +231,8 @@ TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
       {"f=x&d=4", "d= is not made of the digits 1, 2 and 3"},
       {"f=x&scale=big", "scale= is neither auto nor fixed"},
       {"x=t&y=t&xmin=3&xmax=3", "the interval xmin= to xmax= is empty or too wide"},
+      {"x=t", "the link has no f=, or x= and y="},
+      {"a=1&b=2", "the link has no f=, or x= and y="},
   };
   for (const auto& c : cases) {
     std::vector<ShareKey> keys = {{'k', 0}};

@@ -3,7 +3,7 @@
 # function and its derivatives go to the X clipboard (read back with xclip),
 # the same texts lumaplot-expr derive prints.
 #   window_copy_test.sh LUMAPLOT LUMAPLOT-EXPR
-# Status 77 (skipped) where Xvfb, xdotool or xclip is missing.
+# Fails where Xvfb, xdotool or xclip is missing (ctest -LE window leaves it out).
 set -uo pipefail
 program=$1
 expr=$2

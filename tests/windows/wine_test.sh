@@ -123,6 +123,18 @@ for session in "${sessions[@]}"; do
   fi
 done
 
+# The picture on standard output, as Windows' text mode would not leave it.
+script="'gy' 'x^2' ret esc '-1' ret esc '1' ret 'e' alt:q"
+"$native/lumaplot-headless" --script "$script" --png - >"$work/n-stdout.png" 2>/dev/null
+n=$?
+wine "$win/lumaplot-headless.exe" --script "$script" --png - >"$work/w-stdout.png" 2>/dev/null
+w=$?
+if [ "$n" = 0 ] && [ "$w" = 0 ] && [ -s "$work/n-stdout.png" ] && cmp -s "$work/n-stdout.png" "$work/w-stdout.png"; then
+  pass "lumaplot-headless --png -: the native PNG on standard output"
+else
+  fail "lumaplot-headless --png -: status $w (native $n), $(cmp "$work/n-stdout.png" "$work/w-stdout.png" 2>&1)"
+fi
+
 # ---- the window
 
 # start_window DIR: the plotter started in DIR under wine; its window's id in $window.

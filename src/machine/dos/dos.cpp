@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "machine/base/ascii.h"
 #include "machine/host/host.h"
 
 namespace {
@@ -50,28 +51,30 @@ constexpr std::uint16_t ProgramCs = 0x1000, ProgramDs = 0x1800, ProgramSs = 0x1c
 std::atomic<bool> BreakPending{false};  // set from any thread (a console's control handler)
 DosBreakHandler BreakHandler = nullptr;
 
-// What differs between the systems: the null device, how a handle is kept from
-// child processes and how a closed one is told, the PATH list's separator, and
-// how names are written.
+// What differs between the systems: the null device, how a handle is opened
+// (kept from child processes, raw), how a closed one is told and made raw, the
+// PATH list's separator, and how names are written.
 #ifdef _WIN32
 constexpr const char* NullDevice = "NUL";
-constexpr int NotInherited = O_NOINHERIT;
+constexpr int OpenFlags = O_NOINHERIT | O_BINARY;  // not given to child processes; raw
 constexpr char PathListSeparator = ';';
 constexpr char DirectorySeparator = '\\';
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // "C:" at the start of a name: the drive it is on.
 bool HasDrive(const std::string& name) {
-  return name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+  return name.size() >= 2 && name[1] == ':' && AsciiIsLetter(name[0]);
 }
 bool HandleClosed(int handle) { return _get_osfhandle(handle) == -1; }
+int SetRaw(int handle) { return _setmode(handle, _O_BINARY) < 0 ? -1 : 0; }
 #else
 constexpr const char* NullDevice = "/dev/null";
-constexpr int NotInherited = O_CLOEXEC;
+constexpr int OpenFlags = O_CLOEXEC;  // not given to child processes
 constexpr char PathListSeparator = ':';
 constexpr char DirectorySeparator = '/';
 bool IsSeparator(char c) { return c == '/'; }
 bool HasDrive(const std::string&) { return false; }
 bool HandleClosed(int handle) { return ::fcntl(handle, F_GETFD) < 0 && errno == EBADF; }
+int SetRaw(int handle) { return HandleClosed(handle) ? -1 : 0; }
 #endif
 
 // A directory's name with a file's name after it.
@@ -185,13 +188,15 @@ int DosOpen(const char* name, DosOpenMode mode) {
   if (mode == DosWrite) flags = O_WRONLY;
   if (mode == DosReadWrite) flags = O_RDWR;
   const char* path = IsNullDevice(name) ? NullDevice : name;
-  return ::open(path, flags | NotInherited);
+  return ::open(path, flags | OpenFlags);
 }
 
 int DosDup(int handle) {
   FlushStreamOf(handle);
   return ::dup(handle);
 }
+
+int DosSetRawMode(int handle) { return SetRaw(handle); }
 
 int DosDup2(int handle, int target) {
   FlushStreamOf(target);

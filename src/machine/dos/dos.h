@@ -26,10 +26,14 @@ bool DosSetCurrentDirectory(const std::string& path);
 
 // ---- file handles (0 stdin, 1 stdout, 2 stderr). Negative result: failure.
 enum DosOpenMode { DosRead = 0, DosWrite = 1, DosReadWrite = 2 };
-// Opens an existing file (as DOS function 3Dh: nothing is created). "nul" in
-// any case, with or without an extension, is the null device.
+// Opens an existing file (as DOS function 3Dh: nothing is created), in raw
+// mode. "nul" in any case, with or without an extension, is the null device.
 int DosOpen(const char* name, DosOpenMode mode);
 int DosDup(int handle);
+// Raw mode for a handle (IOCTL 44h, 01h): its bytes pass as they are. The
+// standard handles of Windows' C library start in text mode, which writes each
+// LF as CR LF; elsewhere every handle is raw already. 0 on success.
+int DosSetRawMode(int handle);
 int DosDup2(int handle, int target);  // target becomes a duplicate of handle; 0 on success
 int DosClose(int handle);
 // The C streams of handles 1 and 2 are flushed before those handles change, so

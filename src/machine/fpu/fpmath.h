@@ -87,6 +87,14 @@ double FpSin(double x);
 double FpSqrt(double x);
 double FpTan(double x);
 double FpPow(double x, double y);
+// Whether FpPow is the pow that glibc and musl share, within the error bound its
+// source documents (0.54 ulp; 0.512 for |x| in 2^-7..2^7 and |y| <= 3), which
+// a caller may build on. Windows' C library documents none.
+#ifdef _WIN32
+constexpr bool FpPowIsBounded = false;
+#else
+constexpr bool FpPowIsBounded = true;
+#endif
 
 // Reports a fault as the FPU would: to the handler, once, then uninstalls it.
 void FpRaiseFault(int faultCode);

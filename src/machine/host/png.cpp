@@ -157,6 +157,8 @@ bool PngWrite(const HostScreen& screen, const std::string& path) {
   return PngEncode(screen, png) && WriteFile(path, png);
 }
 
+bool PngWriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) { return WriteFile(path, bytes); }
+
 bool PngWriteStream(const HostScreen& screen, std::FILE* stream) {
   std::vector<std::uint8_t> png;
   if (!PngEncode(screen, png)) return false;

@@ -4,7 +4,7 @@
 // named by the path is written beside it under a temporary name and renamed into
 // place once complete, and a failure removes only that temporary file.
 //
-// Offers: PngEncode, PngWrite, PngWriteStream, PngWriteNumbered.
+// Offers: PngEncode, PngWrite, PngWriteBytes, PngWriteStream, PngWriteNumbered.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ bool PngEncode(const HostScreen& screen, std::vector<std::uint8_t>& png);
 // written directly and never removed; a regular file, or a new one, is replaced
 // only by a complete picture, keeping the old file's permissions.
 bool PngWrite(const HostScreen& screen, const std::string& path);
+
+// Writes any file's bytes (the icon tool's .ico) to path by the same rules.
+bool PngWriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Writes the picture to an open stream (standard output) and flushes it; false
 // when any of it is lost. The stream stays open.

@@ -345,8 +345,8 @@ void HeadlessStart(const HeadlessConfig& config) {
   // While graphics is open, standard output is diverted: the picture goes to
   // the standard output the run was started with.
   if (State.pngPath == "-") {
-    const int out = ::dup(1);
-    State.pngOut = out < 0 ? nullptr : ::fdopen(out, "wb");
+    const int out = DosDup(1);
+    State.pngOut = out < 0 || DosSetRawMode(out) != 0 ? nullptr : ::fdopen(out, "wb");
     if (State.pngOut == nullptr && out >= 0) ::close(out);
   }
   ParseScript(config.script);

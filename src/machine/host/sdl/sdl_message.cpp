@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t MostKept = 4096;
 
 std::string Kept;
-bool Keeping = false;
+[[maybe_unused]] bool Keeping = false;  // set only where glibc lets the stream be wrapped
 
 void ShowInSdlBox(const char* title, const char* text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/base/ascii.h"
 #include "machine/console/console.h"
 #include "machine/host/host.h"
 #include "machine/host/keys.h"
@@ -204,8 +205,8 @@ HostKeyPress BrowserKeyPress(std::string_view key, std::string_view code, int mo
   } else {
     k.key = NamedKey(key, k.number);
   }
-  if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'))) k.letter = key[0];
-  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') k.place = code[3];
+  if (key.size() == 1 && AsciiIsLetter(key[0])) k.letter = key[0];
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && AsciiIsUpper(code[3])) k.place = code[3];
   k.shift = (modifiers & 1) != 0;
   k.ctrl = (modifiers & 2) != 0;
   k.alt = (modifiers & 4) != 0;

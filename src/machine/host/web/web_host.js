@@ -455,9 +455,16 @@
     // runtime's ExitStatus; when the program had been waiting for input it
     // surfaces in the browser's callback. It is the end the host was told of,
     // not an error of the page.
+    // Any other failure of the program (the browser's stack exhausted, say)
+    // ends it too, and the page is told so, never left with a dead picture.
     var ended = function (e) {
       var what = e.reason !== undefined ? e.reason : e.error;
-      if (what instanceof ExitStatus) e.preventDefault();
+      if (what instanceof ExitStatus) {
+        e.preventDefault();
+      } else if (host.running && !host.stopped && Module.onStopped) {
+        host.running = false;
+        Module.onStopped(String(what && what.message ? what.message : what));
+      }
     };
     listen(window, 'error', ended);
     listen(window, 'unhandledrejection', ended);
