@@ -221,9 +221,15 @@ describe('a function as deep as the line holds', () => {
       const lines = (await page.textContent('#formulas')).split('\n');
       const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
       assert.equal(native.status, 0, native.stderr);
-      // The printed form, or the text as typed where that does not fit the line of 1024.
-      const printed = native.stdout.split('\n')[0];
-      assert.equal(lines[0], 'Y(x) = ' + (printed.length < 1024 ? printed : text.toUpperCase()));
+      // The printed form; a tree deeper than the page's bound on the engine's
+      // recursion is printed up to it, and cut with the printer's mark.
+      const printed = 'Y(x) = ' + native.stdout.split('\n')[0];
+      if (lines[0].endsWith('...>')) {
+        assert.ok(factors > 256, 'a function the page prints whole was cut');
+        assert.ok(printed.startsWith(lines[0].slice(0, -4)), lines[0]);
+      } else {
+        assert.equal(lines[0], printed);
+      }
       const before = await canvasPixels(page);
       await give(page, ['h']);
       await settled(page);
