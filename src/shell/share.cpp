@@ -149,22 +149,6 @@ std::optional<std::string> Decoded(std::string_view value) {
   return out;
 }
 
-// The characters typing the text gives: printable ASCII as it is, each other
-// character as '?', so that the parser refuses it; controls left out.
-std::string TypedText(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 32 && c <= 126) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xC0) {
-      const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-      if (!(c == 0xC2 && next >= 0x80 && next <= 0x9F)) out += '?';  // U+0080..U+009F are controls
-    }
-  }
-  return out;
-}
-
 struct LinkError {
   std::string message;
 };
@@ -177,7 +161,7 @@ const std::string* Part(const Parts& parts, std::string_view name) {
 // The text of a function part, checked as the entry line checks it.
 std::string CheckedText(const Parts& parts, std::string_view name, const char* label, const char* defaultText,
                         int allowed) {
-  std::string text = TypedText(*Part(parts, name));
+  std::string text = AsciiTypedText(*Part(parts, name), ShareMostText + 1);  // as the keys would type it
   if (text.size() > ShareMostText)
     throw LinkError{std::string(label) + " is longer than " + std::to_string(ShareMostText) + " characters"};
   if (text.empty()) text = defaultText;
