@@ -44,15 +44,19 @@ std::string Printed(const ExprNode* tree) {
   return text;
 }
 
-// A text for a link: the function's text, when it reads back as the same tree
-// (the printer writes numbers with six digits, 0.00001 as 1e-05, which the parser
-// does not read); empty when it does not.
-std::string LinkText(const char (&text)[FunctionTextSize], const ExprNode* tree) {
+// A text for a link: the function's text as the user typed it, which types the
+// same tree again; for a function the program made, its printed text when that
+// reads back as the same tree (the printer writes numbers with six digits,
+// 0.00001 as 1e-05, which the parser does not read); else empty.
+std::string LinkText(const char (&typed)[FunctionTextSize], const char (&text)[FunctionTextSize],
+                     const ExprNode* tree) {
+  if (tree == nullptr) return {};
+  if (typed[0] != '\0') return Text(typed);
   std::string read = Text(text);
   ExprTakeParseError();
   const ExprTree back = ExprOwn(ExprParse(read.data()));
   ExprTakeParseError();
-  return back && tree != nullptr && ExprEqual(back.get(), tree) ? Text(text) : std::string();
+  return back && ExprEqual(back.get(), tree) ? Text(text) : std::string();
 }
 
 void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
@@ -384,8 +388,8 @@ std::string ShareLink() {
   const FunctionSet& f = *Watched;
   const bool parametric = f.Kind == KindParametric;
   if (f.Kind != KindParametric && f.Kind != KindExplicit) return {};
-  const std::string y = LinkText(f.YTexts[0], f.YTrees[0]);
-  const std::string x = parametric ? LinkText(f.XTexts[0], f.XTrees[0]) : "-";
+  const std::string y = LinkText(f.YTyped, f.YTexts[0], f.YTrees[0]);
+  const std::string x = parametric ? LinkText(f.XTyped, f.XTexts[0], f.XTrees[0]) : "-";
   if (y.empty() || x.empty()) return {};
   std::string link = parametric ? "x=" + Encoded(x) + "&y=" + Encoded(y) : "f=" + Encoded(y);
   link += "&a=" + Number(parametric ? f.Tmin : f.Xmin) + "&b=" + Number(parametric ? f.Tmax : f.Xmax);
