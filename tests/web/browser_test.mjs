@@ -8,7 +8,8 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, useSite } from './site.mjs';
+import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
+         useSite } from './site.mjs';
 
 let url, browser;
 useSite((site) => ({ url, browser } = site));
@@ -433,6 +434,56 @@ describe('the end of the program', () => {
       await assertSamePicture(page, 'restarted', '');
       await page.close();
     });
+  }
+});
+
+// A browser with less stack than the page's bound on the engine's recursion
+// allows for: a deep function overflows it, which stops the program for good
+// (no C++ handler sees the browser's error). The page says so, stays usable,
+// and "Start again" starts the program afresh in the main menu, without the
+// link that stopped it.
+test('a program stopped by a real fault: the page says why and starts it again', async () => {
+  const small = await startBrowser(['--js-flags=--stack-size=200']);
+  try {
+    const deep = url + 'index.html#f=' + Array(256).fill('x').join('*');
+    const page = await small.newPage({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'] });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(deep);
+    await page.waitForFunction(() => window.lumaplotEnded !== undefined, null, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.lumaplotEnded), -1);
+    assert.equal(await page.textContent('#state'), 'Lumaplot has stopped: Maximum call stack size exceeded.');
+    assert.deepEqual(errors, ['Maximum call stack size exceeded'], 'the fault, and nothing after it');
+    assert.equal(await page.isVisible('#restart'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+    // The page's own buttons and keys go on working; the stopped program takes no keys.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(download.suggestedFilename(), 'lumaplot-001.png');
+    await page.focus('#typing');
+    await page.keyboard.type('gy');
+    await page.keyboard.press('Enter');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('note').textContent !== '');
+    assert.equal(await page.textContent('#note'), 'The link copied.');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), deep);
+    await page.waitForTimeout(100);
+    assert.deepEqual(errors, ['Maximum call stack size exceeded'], 'the page after the fault');
+    // Start again: the main menu, the program answering keys.
+    await page.evaluate(() => { window.samePage = true; window.lumaplotFirstFrameMs = undefined; });
+    await page.click('#restart');
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+    await settled(page);
+    assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    assert.equal(await page.isVisible('#restart'), false);
+    assert.equal(await page.textContent('#state'), '');
+    assert.equal(new URL(page.url()).hash, '', 'the address no longer holds the link that stopped it');
+    await assertSamePicture(page, 'main-menu', '');
+    await give(page, ['gy', 'x^3-x', ['Enter'], ['Enter'], ['Enter']]);
+    await settled(page);
+    await assertSamePicture(page, 'after-a-stop', "'g' 'y' 'x^3-x' ret ret ret");
+    assert.deepEqual(errors, ['Maximum call stack size exceeded']);
+  } finally {
+    await small.close();
   }
 });
 
