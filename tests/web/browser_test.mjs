@@ -255,7 +255,9 @@ describe('a function as deep as the line holds', () => {
       }
       assert.ok(refusals >= 1, 'the page derives what it has no stack for');
       const lines = (await page.textContent('#formulas')).split('\n');
-      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      // Its derivatives print as more than a megabyte, spawnSync's default buffer.
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
+                               { encoding: 'utf8', maxBuffer: 64 << 20 });
       assert.equal(native.status, 0, native.stderr);
       // The printed form; a tree deeper than the page's bound on the engine's
       // recursion is printed up to it, and cut with the printer's mark.
