@@ -483,3 +483,21 @@ void ExprCompile(ExprProgram* program, const ExprNode* const* trees, int count) 
 }
 
 double ExprRun(const ExprProgram& program, double* results) { return runSteps(program, results); }
+
+int ExprRunLanes(const ExprProgram&, int, const double*, int) { return 0; }
+
+double ExprResultAt(const ExprProgram& program, int tree, int) { return *program.Results[static_cast<std::size_t>(tree)]; }
+
+int ExprSweepValues(double* values, int count, bool first, double* last, double step) {
+  int n = 0;
+  if (first && count > 0) values[n++] = *last;
+  for (; n < count; ++n) {
+    double next = *last + step;
+    if (!std::isfinite(next)) {
+      if (n > 0) break;
+      next = FpAdd(*last, step);
+    }
+    values[n] = *last = next;
+  }
+  return n;
+}

@@ -16,10 +16,11 @@
 // Running reads ParamValues and writes the program's own slots: one program
 // runs on one thread at a time; it allocates nothing.
 //
-// Offers: ExprStep, ExprProgram, ExprCompile, ExprRun, ExprPowExact, ExprPowIsExact,
-// ExprPowersUseFma.
+// Offers: ExprStep, ExprProgram, ExprCompile, ExprRun, ExprRunLanes, ExprResultAt,
+// ExprSweep, ExprPowExact, ExprPowIsExact, ExprPowersUseFma.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,52 @@ void ExprCompile(ExprProgram* program, const ExprNode* const* trees, int count);
 // (as many as were compiled; nullptr: none). Returns the first tree's value,
 // 0 when none was compiled.
 double ExprRun(const ExprProgram& program, double* results);
+
+// Runs the program at the first of `count` values of parameter `param` (as
+// many as one pass takes), every other parameter at its ParamValues, as far as
+// it goes without meeting anything the runtime would report or a division by
+// zero: returns how many samples it ran, whose values ExprResultAt gives by
+// lane (0 for the first). It reports nothing and leaves no error pending; the
+// sample it stopped before is for ExprRun to report.
+int ExprRunLanes(const ExprProgram& program, int param, const double* values, int count);
+
+// Tree `tree`'s value at `lane` of the last ExprRunLanes, or at lane 0 after ExprRun.
+double ExprResultAt(const ExprProgram& program, int tree, int lane);
+
+// Fills values with up to count samples of a sweep: the first one itself when
+// `first`, then each *last + step (as FpAdd gives it); *last becomes the last
+// one. A sum that FpAdd would report ends the samples before it, unless it is
+// the only one: then FpAdd reports it. Returns how many it filled.
+int ExprSweepValues(double* values, int count, bool first, double* last, double step);
+
+constexpr int ExprSweepChunk = 64;
+
+// Runs the program at `count` samples of parameter `param`: first, then each
+// the one before plus step (FpAdd), in order. After the run of a sample,
+// visit(value, lane) sees it, the trees' values at ExprResultAt(program, tree,
+// lane). Every error is reported at its sample after the samples before it
+// were visited, as ExprSetParam and ExprRun at each sample in turn would; the
+// samples without one run many at a time.
+template <class Visit>
+void ExprSweep(const ExprProgram& program, int param, double first, double step, int count, Visit&& visit) {
+  double values[ExprSweepChunk];
+  double last = first;
+  for (int i = 0; i < count;) {
+    const int n = ExprSweepValues(values, std::min(count - i, ExprSweepChunk), i == 0, &last, step);
+    for (int k = 0; k < n;) {
+      const int done = ExprRunLanes(program, param, values + k, n - k);
+      for (int j = 0; j < done; ++j) visit(values[k + j], j);
+      k += done;
+      if (k < n) {
+        ExprSetParam(values[k], param);
+        ExprRun(program, nullptr);
+        visit(values[k], 0);
+        ++k;
+      }
+    }
+    i += n;
+  }
+}
 
 // FpPow(x, y), with its errors: for the exponents above by exact products,
 // quotients and square roots where these are proven to give pow's bits.
