@@ -33,7 +33,8 @@ void TellPage() {
     formulas = std::move(now);
     WebHostSetCopyText(formulas);
     if (link.empty() && !formulas.empty())
-      WebHostNotice("This picture has no link: its function's numbers do not read back exactly as printed.");
+      WebHostNotice("This picture has no link: its function, made from a derivative, has numbers that do not read "
+                    "back exactly as printed.");
   }
 }
 

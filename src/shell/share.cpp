@@ -44,15 +44,19 @@ std::string Printed(const ExprNode* tree) {
   return text;
 }
 
-// A text for a link: the function's text, when it reads back as the same tree
-// (the printer writes numbers with six digits, 0.00001 as 1e-05, which the parser
-// does not read); empty when it does not.
-std::string LinkText(const char (&text)[FunctionTextSize], const ExprNode* tree) {
+// A text for a link: the function's text as the user typed it, which types the
+// same tree again; for a function the program made, its printed text when that
+// reads back as the same tree (the printer writes numbers with six digits,
+// 0.00001 as 1e-05, which the parser does not read); else empty.
+std::string LinkText(const char (&typed)[FunctionTextSize], const char (&text)[FunctionTextSize],
+                     const ExprNode* tree) {
+  if (tree == nullptr) return {};
+  if (typed[0] != '\0') return Text(typed);
   std::string read = Text(text);
   ExprTakeParseError();
   const ExprTree back = ExprOwn(ExprParse(read.data()));
   ExprTakeParseError();
-  return back && tree != nullptr && ExprEqual(back.get(), tree) ? Text(text) : std::string();
+  return back && ExprEqual(back.get(), tree) ? Text(text) : std::string();
 }
 
 void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
@@ -149,22 +153,6 @@ std::optional<std::string> Decoded(std::string_view value) {
   return out;
 }
 
-// The characters typing the text gives: printable ASCII as it is, each other
-// character as '?', so that the parser refuses it; controls left out.
-std::string TypedText(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 32 && c <= 126) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xC0) {
-      const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-      if (!(c == 0xC2 && next >= 0x80 && next <= 0x9F)) out += '?';  // U+0080..U+009F are controls
-    }
-  }
-  return out;
-}
-
 struct LinkError {
   std::string message;
 };
@@ -177,7 +165,7 @@ const std::string* Part(const Parts& parts, std::string_view name) {
 // The text of a function part, checked as the entry line checks it.
 std::string CheckedText(const Parts& parts, std::string_view name, const char* label, const char* defaultText,
                         int allowed) {
-  std::string text = TypedText(*Part(parts, name));
+  std::string text = AsciiTypedText(*Part(parts, name), ShareMostText + 1);  // as the keys would type it
   if (text.size() > ShareMostText)
     throw LinkError{std::string(label) + " is longer than " + std::to_string(ShareMostText) + " characters"};
   if (text.empty()) text = defaultText;
@@ -400,8 +388,8 @@ std::string ShareLink() {
   const FunctionSet& f = *Watched;
   const bool parametric = f.Kind == KindParametric;
   if (f.Kind != KindParametric && f.Kind != KindExplicit) return {};
-  const std::string y = LinkText(f.YTexts[0], f.YTrees[0]);
-  const std::string x = parametric ? LinkText(f.XTexts[0], f.XTrees[0]) : "-";
+  const std::string y = LinkText(f.YTyped, f.YTexts[0], f.YTrees[0]);
+  const std::string x = parametric ? LinkText(f.XTyped, f.XTexts[0], f.XTrees[0]) : "-";
   if (y.empty() || x.empty()) return {};
   std::string link = parametric ? "x=" + Encoded(x) + "&y=" + Encoded(y) : "f=" + Encoded(y);
   link += "&a=" + Number(parametric ? f.Tmin : f.Xmin) + "&b=" + Number(parametric ? f.Tmax : f.Xmax);

@@ -45,10 +45,12 @@ void ShareWatch(const FunctionSet* function);
 // whole up to 100000 characters (then cut with the printer's mark). Empty
 // without a function.
 std::string ShareFormulas();
-// The link of the picture in force (without '#'); empty without a function, and
-// for one whose printed form does not read back as the same function (numbers
-// beyond six digits, small or large ones in exponent form): no link is better
-// than one to another picture.
+// The link of the picture in force (without '#'); empty without a function. It
+// carries the function's texts as the user typed them (or a link typed them);
+// a function the program made from a derivative has its printed form, and no
+// link where that does not read back as the same function (numbers beyond six
+// digits, small or large ones in exponent form): no link is better than one to
+// another picture.
 std::string ShareLink();
 
 // The keys a user would type to open `link` (with or without its '#') in a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,7 @@ void ExpectSameScreen(const Screen& a, const Screen& b) {
 struct Session {
   const char* what;
   std::string script;  // a user's keys, ending in the main menu after a full picture
-  const char* link;    // the link written after it
+  const char* link;    // the link written after it, or how it begins
 };
 
 const std::string Esc = "esc ";
@@ -103,7 +104,24 @@ std::string Enter(const std::string& text) { return "esc '" + text + "' ret "; }
 
 const Session Sessions[] = {
     {"function fitted by a redraw", "'g' 'y' " + Enter("x^2-4") + Enter("-3") + Enter("3") + "'e' 'r' ",
-     "f=(X%5E2-4)&a=-3&b=3&scale=auto&ymax=5.000000000000023&n=100"},
+     "f=x%5E2-4&a=-3&b=3&scale=auto&ymax=5.000000000000023&n=100"},
+    // Texts whose printed form reads back as another function: the link carries
+    // them as typed.
+    {"a small number", "'g' 'y' " + Enter("0.00001*x") + "ret ret 'e' 'f' 'r' ", "f=0.00001*x&"},
+    {"digits beyond six", "'g' 'y' " + Enter("1.23456789*x^2") + "ret ret 'e' 't' 'r' ", "f=1.23456789*x%5E2&"},
+    {"a large number", "'g' 'y' " + Enter("x*1000000-3") + "ret ret 'e' 'r' ", "f=x*1000000-3&"},
+    {"blanks and small letters",
+     "'g' 'y' esc 'sin(x)' sp '+' sp '0.1234567*cos(3*x)' ret ret ret 'e' 'f' 'r' ",
+     "f=sin(x)%20+%200.1234567*cos(3*x)&"},
+    {"a curve of such numbers", "'g' 'x' " + Enter("cos(t)*1.0000001") + Enter("sin(t)/3.14159265") +
+     Enter("0") + Enter("6.2831853") + "'e' 'f' 'r' ", "x=cos(t)*1.0000001&y=sin(t)/3.14159265&a=0&b=6.2831853&"},
+    {"a math fault while the derivatives are built", "'g' 'y' " + Enter("x*sqrt(0-1)") + "ret ret ret 'e' ",
+     "f=x*sqrt(0-1)&"},
+    // A function made from a derivative, whose printed form reads back exactly.
+    {"the first derivative made the function", "'g' 'y' " + Enter("x^3-x") + "ret ret 'd' 'e' 't' 'r' ",
+     "f=(X%5E2*3-1)&"},
+    {"a curve's derivative made the curve", "'g' 'x' " + Enter("t*t") + Enter("sin(t)") + "ret ret 'd' 'e' 'f' 'r' ",
+     "x=T*2&y=cos(T)&"},
     {"derivatives drawn on their own, then a redraw", "'g' 'y' " + Enter("sin(3*x)*x") + "ret ret 'e' 'f' 't' 'r' ",
      nullptr},
     {"curve fitted by a redraw",
@@ -123,7 +141,7 @@ TEST(Share, ALinkOfAPictureOpensTheSamePictureAgain) {
     ASSERT_EQ(a.status, HeadlessScriptExhausted) << a.err;
     const std::string link = Last(a.err, "link:");
     if (!s.script.empty() && s.link != nullptr) {
-      EXPECT_EQ(link, s.link);
+      EXPECT_EQ(link.substr(0, std::strlen(s.link)), s.link);
     }
     // The link opened in a fresh program.
     const std::string keys = LinkScript(link);
@@ -156,17 +174,19 @@ TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
   EXPECT_EQ(Last(none.err, "formulas:"), "");
 }
 
-TEST(Share, AFunctionWhosePrintedFormReadsBackAsAnotherHasNoLink) {
+TEST(Share, AFunctionMadeFromADerivativeWhosePrintedFormReadsBackAsAnotherHasNoLink) {
   // The printer writes six digits and small or large numbers with an exponent,
-  // which the parser does not read: such a picture gets no link rather than one
-  // to another function; its formulas are given all the same.
-  for (const char* text : {"0.00001*x", "1.23456789*x", "x*1000000"}) {
-    const Outcome o = RunScenario(Reporting("'g' 'y' " + Enter(text) + "ret ret 'e' "));
+  // which the parser does not read: a function typed by no one and printed so
+  // gets no link rather than one to another function; its formulas are given
+  // all the same.
+  for (const char* text : {"0.00001*x^2", "1.23456789*x^2", "x^2*1000000"}) {
+    const Outcome o = RunScenario(Reporting("'g' 'y' " + Enter(text) + "ret ret 'd' 'e' "));
     EXPECT_EQ(Last(o.err, "link:"), "") << text;
     EXPECT_NE(Last(o.err, "formulas:"), "") << text;
   }
-  const Outcome plain = RunScenario(Reporting("'g' 'y' " + Enter("0.5*x+100") + "ret ret 'e' "));
-  EXPECT_NE(Last(plain.err, "link:"), "");
+  // A curve, one of whose texts reads back as another.
+  const Outcome curve = RunScenario(Reporting("'g' 'x' " + Enter("t*t") + Enter("t*0.00001") + "ret ret 'd' 'e' "));
+  EXPECT_EQ(Last(curve.err, "link:"), "");
 }
 
 TEST(Share, TheFormulasAreWholeBeyondTheLegendsText) {

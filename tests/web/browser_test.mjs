@@ -8,7 +8,8 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, useSite } from './site.mjs';
+import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
+         useSite } from './site.mjs';
 
 let url, browser;
 useSite((site) => ({ url, browser } = site));
@@ -260,20 +261,56 @@ describe('the address and the formulas follow the picture', () => {
     await page.close();
   });
 
-  test('a copied link opens the same picture in a fresh page, pixel for pixel', async () => {
-    const { page, errors } = await openPage(browser, url, Clipboard);
-    await give(page, ['gy', 'x^3-3*x', ['Enter'], ['Escape'], '-2.5', ['Enter'], ['Escape'], '2.5', ['Enter'],
-                      'e', 't', 'r']);
+  // The link carries the texts as typed, also where the printed form reads
+  // back as another function (six digits, exponents); a function made from a
+  // derivative carries its printed form.
+  const Enter = ['Enter'], Escape = ['Escape'];
+  const links = [
+    { what: 'an interval and the third derivative',
+      steps: ['gy', 'x^3-3*x', Enter, Escape, '-2.5', Enter, Escape, '2.5', Enter, 'e', 't', 'r'],
+      link: /#f=x%5E3-3\*x&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/ },
+    { what: 'a small number', steps: ['gy', '0.00001*x', Enter, Enter, Enter, 'e', 'f', 'r'],
+      link: /#f=0\.00001\*x&a=-1&b=1&scale=auto&ymax=[0-9.e-]+&n=100&d=1$/ },
+    { what: 'digits beyond six and blanks', steps: ['gy', '1.23456789 * x^2', Enter, Enter, Enter, 'e', 't', 'r'],
+      link: /#f=1\.23456789%20\*%20x%5E2&/ },
+    { what: 'a curve of such numbers',
+      steps: ['gx', Escape, 'cos(t)*1.0000001', Enter, 'sin(t)/3.14159265', Enter, Escape, '0', Enter,
+              Escape, '6.2831853', Enter, 'e', 'f', 'r'],
+      link: /#x=cos\(t\)\*1\.0000001&y=sin\(t\)\/3\.14159265&a=0&b=6\.2831853&/ },
+    { what: 'a derivative made the function', steps: ['gy', 'x^3-x', Enter, Enter, Enter, 'd', 'e', 't', 'r'],
+      link: /#f=\(X%5E2\*3-1\)&/ },
+  ];
+  for (const c of links) {
+    test(`a copied link opens the same picture in a fresh page, pixel for pixel: ${c.what}`, async () => {
+      const { page, errors } = await openPage(browser, url, Clipboard);
+      await give(page, c.steps);
+      await settled(page);
+      await page.click('#copy-link');
+      const link = await page.evaluate(() => navigator.clipboard.readText());
+      assert.equal(link, page.url(), 'the address is the link');
+      assert.match(link, c.link);
+      const { page: fresh, errors: freshErrors } = await openPage(browser, link);
+      assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
+      assert.equal(fresh.url(), link, 'the reopened picture has the same link');
+      assert.equal(await fresh.textContent('#formulas'), await page.textContent('#formulas'));
+      assert.equal(await fresh.textContent('#state'), '');
+      assert.deepEqual([...errors, ...freshErrors], []);
+      await fresh.close();
+      await page.close();
+    });
+  }
+
+  test('a function made from a derivative whose printed form reads back as another has no link', async () => {
+    const { page, errors } = await openPage(browser, url);
+    await give(page, ['gy', '0.00001*x^2', Enter, Enter, Enter]);
     await settled(page);
-    await page.click('#copy-link');
-    const link = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(link, page.url(), 'the address is the link');
-    assert.match(link, /#f=\(X%5E3-3\*X\)&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/);
-    const { page: fresh, errors: freshErrors } = await openPage(browser, link);
-    assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
-    assert.equal(fresh.url(), link, 'the reopened picture has the same link');
-    assert.deepEqual([...errors, ...freshErrors], []);
-    await fresh.close();
+    assert.match(page.url(), /#f=0\.00001\*x%5E2&/);
+    await give(page, ['d']);
+    await settled(page);
+    assert.match(await page.textContent('#formulas'), /^Y\(x\) = X\*2e-05\n/);
+    assert.equal(new URL(page.url()).hash, '', 'the address opens no other picture');
+    assert.match(await page.textContent('#state'), /^This picture has no link: its function, made from a derivative,/);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });
@@ -397,6 +434,56 @@ describe('the end of the program', () => {
       await assertSamePicture(page, 'restarted', '');
       await page.close();
     });
+  }
+});
+
+// A browser with less stack than the page's bound on the engine's recursion
+// allows for: a deep function overflows it, which stops the program for good
+// (no C++ handler sees the browser's error). The page says so, stays usable,
+// and "Start again" starts the program afresh in the main menu, without the
+// link that stopped it.
+test('a program stopped by a real fault: the page says why and starts it again', async () => {
+  const small = await startBrowser(['--js-flags=--stack-size=200']);
+  try {
+    const deep = url + 'index.html#f=' + Array(256).fill('x').join('*');
+    const page = await small.newPage({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'] });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(deep);
+    await page.waitForFunction(() => window.lumaplotEnded !== undefined, null, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.lumaplotEnded), -1);
+    assert.equal(await page.textContent('#state'), 'Lumaplot has stopped: Maximum call stack size exceeded.');
+    assert.deepEqual(errors, ['Maximum call stack size exceeded'], 'the fault, and nothing after it');
+    assert.equal(await page.isVisible('#restart'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+    // The page's own buttons and keys go on working; the stopped program takes no keys.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(download.suggestedFilename(), 'lumaplot-001.png');
+    await page.focus('#typing');
+    await page.keyboard.type('gy');
+    await page.keyboard.press('Enter');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('note').textContent !== '');
+    assert.equal(await page.textContent('#note'), 'The link copied.');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), deep);
+    await page.waitForTimeout(100);
+    assert.deepEqual(errors, ['Maximum call stack size exceeded'], 'the page after the fault');
+    // Start again: the main menu, the program answering keys.
+    await page.evaluate(() => { window.samePage = true; window.lumaplotFirstFrameMs = undefined; });
+    await page.click('#restart');
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+    await settled(page);
+    assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    assert.equal(await page.isVisible('#restart'), false);
+    assert.equal(await page.textContent('#state'), '');
+    assert.equal(new URL(page.url()).hash, '', 'the address no longer holds the link that stopped it');
+    await assertSamePicture(page, 'main-menu', '');
+    await give(page, ['gy', 'x^3-x', ['Enter'], ['Enter'], ['Enter']]);
+    await settled(page);
+    await assertSamePicture(page, 'after-a-stop', "'g' 'y' 'x^3-x' ret ret ret");
+    assert.deepEqual(errors, ['Maximum call stack size exceeded']);
+  } finally {
+    await small.close();
   }
 });
 
