@@ -107,8 +107,8 @@ int main() {
     for (int level = 0; level < EvalLevels && tree != nullptr; ++level) {
       Writer w;
       const std::string result = w.Name(tree.get());
-      std::printf("inline double Native%d_%d([[maybe_unused]] double x) {\n%s  return %s;\n}\n", i, level, w.body.c_str(),
-                  result.c_str());
+      std::printf("inline double Native%d_%d([[maybe_unused]] double x) {\n%s  return %s;\n}\n", i, level,
+                  w.body.c_str(), result.c_str());
       table += "    {" + std::to_string(i) + ", " + std::to_string(level) + ", NativeSweep<Native" + std::to_string(i) +
                "_" + std::to_string(level) + ">},\n";
       tree = ExprOwn(ExprDerive(tree.get(), ParamX));

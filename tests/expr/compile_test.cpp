@@ -106,25 +106,34 @@ struct TreeMaker {
 
 const double SpecialPoints[] = {0, -0.0, 1, -1, 2, 0.5, 1e-310, 1e200, -1e200, 32768, -32769.5, 1e19};
 
-TEST_F(CompileTest, ProgramGivesTheWalksValuesAndErrors) {
-  TreeMaker maker{std::mt19937(20261222), {}};
+// body(tree, program, maker, point) for `rounds` random trees of depth 6, each
+// compiled, with parameter 24 drawn; until a fatal failure.
+template <class Body>
+void ForRandomTrees(unsigned seed, int rounds, Body body) {
+  TreeMaker maker{std::mt19937(seed), {}};
   std::uniform_real_distribution<double> point(-4, 4);
-  int values = 0, errors = 0, divisions = 0;
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < rounds && !::testing::Test::HasFatalFailure(); ++round) {
     maker.earlier.clear();
     ExprTree tree = maker.Make(6);
     const ExprProgram program = Compile(tree.get());
     ExprSetParam(point(maker.rng), 24);
+    body(tree.get(), program, maker, point);
+  }
+}
+
+TEST_F(CompileTest, ProgramGivesTheWalksValuesAndErrors) {
+  int values = 0, errors = 0, divisions = 0;
+  ForRandomTrees(20261222, 4000, [&](const ExprNode* tree, const ExprProgram& program, TreeMaker& maker, auto& point) {
     for (int sample = 0; sample < 8; ++sample) {
       const double x = sample < 5 ? point(maker.rng) : SpecialPoints[maker.Pick(12)];
-      const EvalOutcome expected = EvalAt(tree.get(), x);
+      const EvalOutcome expected = EvalAt(tree, x);
       const EvalOutcome actual = RunAt(program, x);
       (expected.mathType != 0 || expected.fault != 0 ? errors : values)++;
       divisions += expected.divByZero;
       ASSERT_TRUE(Identical(actual, expected))
-          << Dump(tree.get()) << " at X=" << x << ": " << Describe(actual) << ", the walk gives " << Describe(expected);
+          << Dump(tree) << " at X=" << x << ": " << Describe(actual) << ", the walk gives " << Describe(expected);
     }
-  }
+  });
   // Both ways out must have been put to the test often.
   EXPECT_GT(values, 5000);
   EXPECT_GT(errors, 2000);
@@ -313,7 +322,8 @@ SweepRecord Walked(const ExprNode* const* trees, int n, double first, double ste
 }
 
 std::string Differences(const SweepRecord& run, const SweepRecord& walk) {
-  if (!SameOutcome(run.end, walk.end)) return "ends with " + Describe(run.end) + ", the walk with " + Describe(walk.end);
+  if (!SameOutcome(run.end, walk.end))
+    return "ends with " + Describe(run.end) + ", the walk with " + Describe(walk.end);
   if (run.samples.size() != walk.samples.size())
     return "visits " + std::to_string(run.samples.size()) + " samples, the walk " + std::to_string(walk.samples.size());
   for (std::size_t i = 0; i < run.samples.size(); ++i)
@@ -336,27 +346,21 @@ class LanesTest : public ExprTest, public ::testing::WithParamInterface<bool> {
 
 TEST_P(LanesTest, SweepGivesTheWalksValuesAndStopsAtItsError) {
   if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
-  TreeMaker maker{std::mt19937(GetParam() ? 515 : 616), {}};
-  std::uniform_real_distribution<double> point(-4, 4);
   int stopped = 0, divided = 0, long_ = 0;
-  for (int round = 0; round < 1500; ++round) {
-    maker.earlier.clear();
-    ExprTree tree = maker.Make(6);
-    const ExprProgram program = Compile(tree.get());
-    ExprSetParam(point(maker.rng), 24);
+  const unsigned seed = GetParam() ? 515 : 616;
+  ForRandomTrees(seed, 1500, [&](const ExprNode* tree, const ExprProgram& program, TreeMaker& maker, auto& point) {
     // Steps that reach 0 exactly, and others; sweeps shorter and longer than a pass.
     const bool exact = maker.Pick(2) == 0;
     const double step = exact ? 0.25 : point(maker.rng) / 50;
     const double first = exact ? -0.25 * maker.Pick(40) : point(maker.rng);
     const int count = 1 + maker.Pick(300);
-    const ExprNode* trees[1] = {tree.get()};
-    const SweepRecord walk = Walked(trees, 1, first, step, count);
+    const SweepRecord walk = Walked(&tree, 1, first, step, count);
     const SweepRecord run = Swept(program, 1, first, step, count);
-    ASSERT_EQ(Differences(run, walk), "") << Dump(tree.get()) << " from " << first << " by " << step;
+    ASSERT_EQ(Differences(run, walk), "") << Dump(tree) << " from " << first << " by " << step;
     stopped += walk.end.mathType != 0 || walk.end.fault != 0;
     divided += walk.end.divByZero;
     long_ += walk.samples.size() > 64;
-  }
+  });
   // Every way a sweep goes must have been taken often.
   EXPECT_GT(stopped, 200);
   EXPECT_GT(divided, 100);
@@ -390,7 +394,8 @@ TEST_P(LanesTest, LargeProgramSweepsAsItRunsSampleBySample) {
   ExprTree sines = sine(1), products = ExprMakeBinary(OpMult, ExprMakeLeaf(OpParameter, ParamX), sine(1));
   for (int k = 2; k <= 700; ++k) {
     sines = ExprMakeBinary(OpPlus, std::move(sines), sine(k));
-    products = ExprMakeBinary(OpPlus, std::move(products), ExprMakeBinary(OpMult, ExprMakeLeaf(OpParameter, ParamX), sine(k)));
+    ExprTree product = ExprMakeBinary(OpMult, ExprMakeLeaf(OpParameter, ParamX), sine(k));
+    products = ExprMakeBinary(OpPlus, std::move(products), std::move(product));
   }
   ExprTree tree = ExprMakeBinary(OpDiv, ExprMakeBinary(OpPlus, std::move(sines), std::move(products)),
                                  ExprMakeLeaf(OpParameter, ParamX));
@@ -429,7 +434,8 @@ TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
                            32768,   -32769.5, 1e19,     0x1p63, -0x1p63, 0x1.fffffffffffffp62, 1.0 / 3, 7,
                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN(),
-                           -0x1.2dabd00b93e45p+2};  // its square lies 0.499 ulp from x * x, and pow rounds it the other way
+                           // Its square lies 0.499 ulp from x * x, and pow rounds it the other way.
+                           -0x1.2dabd00b93e45p+2};
   const int count = static_cast<int>(sizeof points / sizeof points[0]);
   int done = 0, stopped = 0;
   for (const char* text : texts) {
