@@ -11,7 +11,7 @@
 //
 // Offers: ExprMakeLeaf, ExprMakeNumber, ExprMakeUnary, ExprMakeBinary,
 // ExprCopyOwned, ExprNodeCount, ExprDistinctNodes, ExprSlot, ExprSlotOf,
-// ExprIsShared, ExprHold, ExprShare, ExprShareTree, ExprShareNumber,
+// ExprIsShared, ExprHold, ExprShare, ExprNewLink, ExprFreeLinks, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
 // ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
 // ExprTooDeep, ExprDepthGuard, ExprFailNodeAllocation.
@@ -55,14 +55,16 @@ struct ExprSlot {
   std::uint32_t Params;  // the letters it holds: bit n for letter n, bit 26 for any other parameter number
   bool Shared;
   bool Incomparable;
-  std::uint8_t Marks;  // ExprMarkChanged: a rewrite fired in forming Simplified; ExprMarkSettled: a pass gives the node back
+  // Of a shared node: ExprMarkChanged, a rewrite fired in forming Simplified;
+  // ExprMarkSettled, a pass gives the node back. Of a plain one: ExprMarkLink (ExprNewLink).
+  std::uint8_t Marks;
   std::uint64_t Hash;
-  ExprNode* Canon;       // held, unless the node is its own
+  ExprNode* Canon;       // held, unless the node is its own; of a link, the link made before it
   ExprNode* Derived;     // held while a derivative is formed
   ExprNode* Simplified;  // held while a derivative or a simplifier pass is formed
 };
 
-constexpr std::uint8_t ExprMarkChanged = 1, ExprMarkSettled = 2;
+constexpr std::uint8_t ExprMarkChanged = 1, ExprMarkSettled = 2, ExprMarkLink = 4;
 
 // The slot of a node made by ExprNewNode, as every node is.
 inline ExprSlot& ExprSlotOf(ExprNode* node) { return *reinterpret_cast<ExprSlot*>(node); }
@@ -82,6 +84,13 @@ inline ExprTree ExprShareNumber(double value) { return ExprShare(OpNumber, value
 // The shared tree equal to tree, node for node: shared nodes held, plain ones
 // found or made in the table.
 ExprTree ExprShareTree(const ExprNode* tree);
+
+// A link of a simplifier pass's reordering: a plain node over operands it
+// borrows (shared nodes, a caller's plain ones, other links), chained to the
+// link made before it (older, or null). It never joins a tree: ExprFreeLinks
+// releases a chain, link by link, and leaves the operands alone.
+ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNode* older);
+void ExprFreeLinks(ExprNode* newest);
 
 // UsesParam and Size of a node from its code and its operands' slots. A leaf
 // counts itself alone, a function or negation its operand, as ExprEqual does.

@@ -358,6 +358,22 @@ void ExprMemo::Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result
   slot.*field = result.release();
 }
 
+ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNode* older) {
+  ExprSlot* slot = TakeSlot();
+  *slot = ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, 0, older, nullptr, nullptr};
+  ++liveNodes;
+  ExprUpdateSlot(&slot->Node);
+  return &slot->Node;
+}
+
+void ExprFreeLinks(ExprNode* newest) {
+  while (newest != nullptr) {
+    ExprSlot* slot = &ExprSlotOf(newest);
+    newest = slot->Canon;
+    ReleaseSlot(slot);
+  }
+}
+
 ExprTree ExprMakeLeaf(std::int16_t code, double value) { return MakeNode(code, value, nullptr, nullptr); }
 
 ExprTree ExprMakeNumber(double value) { return ExprMakeLeaf(OpNumber, value); }

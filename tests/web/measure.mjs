@@ -97,8 +97,6 @@ for (const [build, name, jspi] of Builds) {
   // Redraw: sin(3*x)*x and its three derivatives, 1000 samples (1001 points each).
   {
     const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x', { jspi });
-    await page.keyboard.type('e');
-    await settled(page);
     const row = await pointOf(page, 545, 148);
     for (let i = 0; i < 2; ++i) {
       await page.mouse.click(row.x, row.y);
