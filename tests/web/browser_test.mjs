@@ -513,9 +513,10 @@ describe('the end of the program', () => {
 // allows for: a deep function overflows it, which stops the program for good
 // (no C++ handler sees the browser's error). The page says so, stays usable,
 // and "Start again" starts the program afresh in the main menu, without the
-// link that stopped it.
+// link that stopped it. (The program built for JSPI runs on a stack of its
+// own: both stacks are small.)
 test('a program stopped by a real fault: the page says why and starts it again', async () => {
-  const small = await startBrowser(['--js-flags=--stack-size=200']);
+  const small = await startBrowser(['--js-flags=--stack-size=200 --wasm-stack-switching-stack-size=100']);
   try {
     const deep = url + 'index.html#f=' + Array(256).fill('x').join('*');
     const page = await small.newPage({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'] });
