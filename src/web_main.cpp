@@ -39,15 +39,30 @@ void TellPage() {
 }
 
 // The link the page was opened with, typed in once the program waits in its
-// main menu; a link that cannot be opened is refused whole, with its reason.
-void OpenLink() {
-  std::vector<ShareKey> keys;
-  const std::string refused = ShareLinkKeys(WebHostAddress(), keys);
-  if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
-  for (const ShareKey& k : keys) {
+// main menu, a step each time it waits where the step expects it; a link that
+// cannot be opened is refused whole, with its reason, and one the program
+// answers otherwise than the steps expect (a derivative refused, say) stops
+// there, with what the program said.
+bool OpenLink() {
+  static std::vector<ShareStep> steps;
+  static std::size_t next = 0;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    const std::string refused = ShareLinkSteps(WebHostAddress(), steps);
+    if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
+  }
+  if (next == steps.size()) return false;
+  if (const std::string held = ShareStepHeld(steps[next]); !held.empty()) {
+    WebHostNotice("The link was opened only in part: " + held + ", so the rest of it was not typed.");
+    next = steps.size();
+    return false;
+  }
+  for (const ShareKey& k : steps[next++].keys) {
     const HostPcKey key = k.ascii != 0 ? HostCharKey(k.ascii) : HostPcKey{0, k.scan};  // as a keyboard gives it
     WebHostHandOver(key.ascii, key.scan);
   }
+  return true;
 }
 
 }  // namespace

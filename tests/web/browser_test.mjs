@@ -50,12 +50,17 @@ describe('sessions typed in the page look as on the headless host', () => {
 });
 
 describe('a link carries the function', () => {
+  // Every link ends in the main menu.
   const cases = [
-    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret" },
-    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret" },
+    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'" },
+    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret 'e'" },
     { what: 'link-parametric', hash: '#x=cos(3*t)&y=sin(2*t)',
-      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
-    { what: 'link-without-function', hash: '#g=x', script: '' },
+      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret 'e'" },
+    { what: 'link-names-in-capitals', hash: '#F=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'" },
+    { what: 'link-empty', hash: '#', script: '' },
+    // The curve stops at its math error; the function was entered all the same.
+    { what: 'link-math-error', hash: '#f=sqrt(x)', script: "'g' 'y' 'sqrt(x)' ret ret ret 'e'",
+      formulas: /^Y\(x\) = sqrt\(X\)\nY'\(x\) = /, address: /#f=sqrt\(x\)&a=-1&b=1&/ },
     // A whole picture: the interval, a derivative, and a Redraw that fits the scale.
     { what: 'link-fitted', hash: '#f=x%5E2-4&a=-3&b=3&d=1&fit',
       script: "'g' 'y' esc 'x^2-4' ret esc '-3' ret esc '3' ret 'e' 'f' 'r'" },
@@ -64,6 +69,35 @@ describe('a link carries the function', () => {
     test(c.what, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
       await assertSamePicture(page, c.what, c.script);
+      assert.equal(await page.textContent('#state'), '');
+      if (c.formulas) assert.match(await page.textContent('#formulas'), c.formulas);
+      if (c.address) assert.match(page.url(), c.address);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // The program may answer a link otherwise than its keys expect (a derivative
+  // it cannot form, whatever the reason): the link stops there, says why, and
+  // types nothing into another menu.
+  const stopped = [
+    { what: 'link-stopped-at-a-derivative', hash: '#f=abs(x)&d=2', said: 'ABS function.',
+      script: "'g' 'y' 'abs(x)' ret ret ret" },
+    { what: 'link-stopped-at-a-derivative-of-a-plain-link', hash: '#f=x%20min%201', said: 'MIN operator.',
+      script: "'g' 'y' 'x' sp 'min' sp '1' ret ret ret" },
+    { what: 'link-stopped-at-a-curve\'s-derivative', hash: '#x=abs(t)&y=t&d=1', said: 'No deriv - ABS',
+      script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret" },
+  ];
+  for (const c of stopped) {
+    test(c.what, async () => {
+      const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
+      await assertSamePicture(page, c.what, c.script);
+      assert.equal(await page.textContent('#state'),
+                   `The link was opened only in part: Lumaplot said "${c.said}", so the rest of it was not typed.`);
+      // The user goes on: Return, and the program is in Get Function, as the headless one.
+      await give(page, [['Enter']]);
+      await settled(page);
+      await assertSamePicture(page, `${c.what}-then-return`, `${c.script} ret`);
       assert.deepEqual(errors, []);
       await page.close();
     });
@@ -75,7 +109,7 @@ describe('a link carries the function', () => {
     await page.keyboard.type('e');  // at once, before the link's keys are all taken
     await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
     await settled(page);
-    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e'");
+    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e' 'e'");
     await page.close();
   });
 
@@ -85,14 +119,14 @@ describe('a link carries the function', () => {
     await settled(page);
     await page.evaluate(() => { window.samePage = true; });
     await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
-    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     // Again with the same link, and then with an address typed.
     await page.keyboard.type('e');
     await settled(page);
     await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
-    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     await restarted(page, () => page.evaluate(() => { location.hash = '#f=x*x'; }));
-    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret");
+    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret 'e'");
     assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
     assert.deepEqual(errors, []);
     await page.close();
@@ -191,6 +225,7 @@ describe('a link that cannot be opened types nothing and says why', () => {
     ['#f=x%2', 'f= is not properly percent-encoded'],
     ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
     ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
+    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit'],
   ];
   for (const [hash, message] of cases) {
     test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
@@ -220,7 +255,9 @@ describe('a function as deep as the line holds', () => {
       }
       assert.ok(refusals >= 1, 'the page derives what it has no stack for');
       const lines = (await page.textContent('#formulas')).split('\n');
-      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      // Its derivatives print as more than a megabyte, spawnSync's default buffer.
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
+                               { encoding: 'utf8', maxBuffer: 64 << 20 });
       assert.equal(native.status, 0, native.stderr);
       // The printed form; a tree deeper than the page's bound on the engine's
       // recursion is printed up to it, and cut with the printer's mark.
