@@ -174,17 +174,25 @@ struct PassOutcome {
   std::int16_t evalError = 0;
 };
 
-PassOutcome RunPass(ExprTree& tree) {
+PassOutcome PassOver(ExprNode* tree, ExprTree& result) {
   PassOutcome outcome;
   try {
-    tree = ExprOwn(ExprSimplify(tree.get(), &outcome.changed));
-    outcome.tree = Dump(tree.get());
+    result = ExprOwn(ExprSimplify(tree, &outcome.changed));
+    outcome.tree = Dump(result.get());
   } catch (const MathLibFailure& e) {
     outcome.error = "math error in " + e.name;
   } catch (const FpuFailure& e) {
     outcome.error = "fault " + std::to_string(e.code);
   }
   outcome.evalError = ExprTakeEvalError();
+  return outcome;
+}
+
+// The same, the tree replaced by the pass's result.
+PassOutcome RunPass(ExprTree& tree) {
+  ExprTree result;
+  const PassOutcome outcome = PassOver(tree.get(), result);
+  if (outcome.error.empty()) tree = std::move(result);
   return outcome;
 }
 
@@ -217,16 +225,8 @@ TEST_F(SimplifyTest, MixedTreesSimplifyAsTheirPlainCopies) {
     for (int pass = 0; pass < 2; ++pass) {
       ExprTree input = PlainCopy(tree.get());
       const PassOutcome expected = RunPass(input);
-      PassOutcome actual;
-      try {
-        ExprTree once = ExprOwn(ExprSimplify(tree.get(), &actual.changed));
-        actual.tree = Dump(once.get());
-      } catch (const MathLibFailure& e) {
-        actual.error = "math error in " + e.name;
-      } catch (const FpuFailure& e) {
-        actual.error = "fault " + std::to_string(e.code);
-      }
-      actual.evalError = ExprTakeEvalError();
+      ExprTree once;
+      const PassOutcome actual = PassOver(tree.get(), once);
       ASSERT_EQ(actual.error, expected.error) << start << " pass " << pass;
       if (!expected.error.empty()) break;
       EXPECT_EQ(actual.tree, expected.tree) << start << " pass " << pass;
