@@ -1,4 +1,5 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,21 +21,27 @@ namespace {
 // complex.
 constexpr std::size_t WebDepthLimit = 500;
 
-// After every picture: the page's address opens it again, and the formulas are
-// the text to copy. Only a change is passed on (a redraw of the same picture
-// costs the page nothing).
+// After every picture: the page's address opens it again (a picture without a
+// link leaves none, not the address the page was opened with), and the formulas
+// are the text to copy. Only a change is passed on (a redraw of the same
+// picture costs the page nothing).
 void TellPage() {
-  static std::string link, formulas;
+  static std::optional<std::string> link;  // none before the first picture
+  static std::string formulas;
+  static bool noLinkSaid = false;
   if (std::string now = ShareLink(); now != link) {
+    WebHostSetAddress(now);
     link = std::move(now);
-    WebHostSetAddress(link);
   }
   if (std::string now = ShareFormulas(); now != formulas) {
     formulas = std::move(now);
     WebHostSetCopyText(formulas);
-    if (link.empty() && !formulas.empty())
-      WebHostNotice("This picture has no link: its function, made from a derivative, has numbers that do not read "
-                    "back exactly as printed.");
+  }
+  if (const bool noLink = link->empty() && !formulas.empty(); noLink != noLinkSaid) {
+    noLinkSaid = noLink;
+    WebHostNotice(noLink ? "This picture has no link: its function was made from a derivative, and its printed form "
+                           "does not read back as the same function."
+                         : "");
   }
 }
 

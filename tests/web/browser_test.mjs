@@ -131,6 +131,18 @@ describe('a link carries the function', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  test('on a phone a tap on an example link brings the picture into view', async () => {
+    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const { page, errors } = await openPage(browser, url, phone);
+    await restarted(page, () => page.tap('a[href="#f=sin(3*x)*x"]'));
+    const r = await page.evaluate(() => ({ box: document.getElementById('screen').getBoundingClientRect().toJSON(),
+                                           innerHeight }));
+    assert.ok(r.box.top >= 0 && r.box.bottom <= r.innerHeight, `the picture at ${JSON.stringify(r.box)} is out of view`);
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
 
 // Waits for the program started afresh by `act` (no page load) to settle.
@@ -346,7 +358,30 @@ describe('the address and the formulas follow the picture', () => {
     await settled(page);
     assert.match(await page.textContent('#formulas'), /^Y\(x\) = X\*2e-05\n/);
     assert.equal(new URL(page.url()).hash, '', 'the address opens no other picture');
-    assert.match(await page.textContent('#state'), /^This picture has no link: its function, made from a derivative,/);
+    assert.equal(await page.textContent('#state'), 'This picture has no link: its function was made from a derivative, ' +
+                 'and its printed form does not read back as the same function.');
+    await page.click('#copy-link');
+    assert.equal(await page.textContent('#note'), 'There is no link to copy: the picture has none.');
+    // A picture with a link again (Y=F(x) in the Get Function menu): the address has it, the notice is gone.
+    await page.focus('#typing');
+    await give(page, ['y', Escape, 'x', Enter, Enter, Enter]);
+    await settled(page);
+    assert.match(page.url(), /#f=x&a=-1&b=1&/);
+    assert.equal(await page.textContent('#state'), '');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a picture without a link leaves none in the address, nor the one the page was opened with', async () => {
+    const { page, errors } = await openPage(browser, url + 'index.html#f=sin(', Clipboard);
+    assert.match(await page.textContent('#state'), /^The link was not opened: /);
+    await give(page, ['r']);  // Redraw, with no function
+    await settled(page);
+    assert.equal(new URL(page.url()).hash, '');
+    await page.click('#copy-link');
+    assert.equal(await page.textContent('#note'), 'There is no link to copy: the picture has none.');
+    await page.click('#copy-formulas');
+    assert.equal(await page.textContent('#note'), 'There are no formulas to copy: no function yet.');
     assert.deepEqual(errors, []);
     await page.close();
   });
