@@ -35,23 +35,15 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-10}
 presses=20
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "window_bench: $tool is needed" >&2; exit 2; }
-done
-
-# A free display: Xvfb writes the number it took.
-work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "window_bench: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(cat "$work/display")"
+here=$(dirname "$0")/../tests/tool
+. "$here/xvfb.sh"
+. "$here/frame_log.sh"
+need_tools Xvfb xdotool
+XVFB_SCREEN=1280x1024x24 start_display
 
 now_us() { date +%s%6N; }
 # CPU of every thread of the process, in ns.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
-. "$(dirname "$0")/../tests/tool/frame_log.sh"
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 # Types keys (xdotool key NAME...) or a text (xdotool type TEXT) and waits for
@@ -73,6 +65,14 @@ start() {
   pid=$!
   answered=0
   wait_frames "$log" 1
+}
+# Alt-Q, and the end of the process awaited (30 s at most).
+stop() {
+  xdotool key alt+q
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; return 0; }; sleep 0.05; done
+  kill "$pid"
+  echo "window_bench: the plotter did not end on Alt-Q" >&2
+  exit 1
 }
 # Get Function, Y=F(x), the text, the X interval from $2 to $3, Exit.
 enter() {
@@ -105,8 +105,7 @@ for run in $(seq "$runs"); do
   enter 'sin(3*x)*x' -1 1
   press r redraw
   press f toggle
-  xdotool key alt+q
-  wait "$pid" || true
+  stop
 
   log="$work/heavy-log-$run"
   start "$work/run-heavy"
@@ -114,8 +113,7 @@ for run in $(seq "$runs"); do
   keys f
   keys t
   press r heavy
-  xdotool key alt+q
-  wait "$pid" || true
+  stop
 done
 
 ms() { awk '{printf "%.2f", $1 / 1000}'; }

@@ -24,7 +24,7 @@ wait_until() {
       grep -v '^Lumaplot: frame ' "$2" >&2 || true
       return 1
     fi
-    sleep 0.01
+    sleep 0.05
   done
 }
 wait_frames() { wait_until frames "$1" "$2" "${3:-60}" presents; }
