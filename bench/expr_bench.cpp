@@ -1,20 +1,36 @@
-// Benchmarks of the expression engine: parse, print, evaluation per sample
-// beside muparser and hand-written C++ in the same run (the three derivatives
-// are derive_bench.cpp's). A summary of the ratios follows the benchmark table.
+// Benchmarks of the expression engine: parse, print, and evaluation as the
+// plotter does it, beside muparser and hand-written C++ in the same run (the
+// three derivatives are derive_bench.cpp's). A summary of the ratios follows
+// the benchmark table, with the goals met and missed.
+//
+// Evaluation: each text of eval_texts.h and each of its derivatives as the
+// program forms them, at the plotter's default 100 steps (101 samples) and at
+// 1000 (1001). The engine compiles the tree and sweeps it (ExprSweep) at every
+// run, as every redraw does; muparser evaluates its parsed text of the same
+// tree (its text written out in full, as it has no shared subtrees) at each
+// sample, the parse left out, as a plotter built on it would keep the parser;
+// the hand-written reference (native_gen.cpp) is each tree as C++, each
+// distinct subtree once, inlined into its loop. All write the samples into an
+// array.
+//
+//   taskset -c 3 build/lumaplot_bench --benchmark_filter=Eval --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true   (one command line)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
+#include "eval_texts.h"
 #include "expr/expr.h"
 #include "expr/expr_compile.h"
 #include "machine/fpu/fpmath.h"
-#include "bench_util.h"
 #include "redraw_bench.h"
 
 #ifdef LUMAPLOT_HAVE_MUPARSER
@@ -23,44 +39,121 @@
 
 namespace {
 
-constexpr int Samples = 1001;  // NumOfSamples at its largest, plus one
 constexpr double SampleMin = 0.1, SampleMax = 2.0;
+constexpr int StepCounts[] = {100, 1000};  // NumOfSamples: the default and the largest
+constexpr int MostSamples = 1001;
 
-struct TypicalText {
-  const char* text;      // the engine's syntax
-  const char* muparser;  // the same function for muparser
-  double (*native)(double x);
+// The hand-written reference: a function inlined into its sweep.
+using NativeSweepFunction = void (*)(double first, double step, int count, double* out);
+template <double (*F)(double)>
+void NativeSweep(double first, double step, int count, double* out) {
+  double x = first;
+  for (int i = 0; i < count; ++i, x += step) out[i] = F(x);
+}
+struct NativeCode {
+  int text, level;
+  NativeSweepFunction sweep;
 };
+#include "natives.inc"
 
-const TypicalText typicalTexts[] = {
-    {"x^2+1", "x^2+1", [](double x) { return x * x + 1; }},
-    {"sin(x)*cos(x)", "sin(x)*cos(x)", [](double x) { return std::sin(x) * std::cos(x); }},
-    {"exp(-(x^2))", "exp(-(x^2))", [](double x) { return std::exp(-(x * x)); }},
-    {"sqrt(abs(x))+ln(x^2+1)", "sqrt(abs(x))+ln(x^2+1)",
-     [](double x) { return std::sqrt(std::fabs(x)) + std::log(x * x + 1); }},
-    {"arctan(x)/sqrt(x+1)", "atan(x)/sqrt(x+1)", [](double x) { return std::atan(x) / std::sqrt(x + 1); }},
-    {"(x^3-2*x)/(x^2+1)", "(x^3-2*x)/(x^2+1)", [](double x) { return (x * x * x - 2 * x) / (x * x + 1); }},
-    {"sin(3*x) min cos(2*x)", "min(sin(3*x),cos(2*x))",
-     [](double x) { return std::fmin(std::sin(3 * x), std::cos(2 * x)); }},
-    {"log(x^2+1)*tan(x/4)", "log10(x^2+1)*tan(x/4)", [](double x) { return std::log10(x * x + 1) * std::tan(x / 4); }},
-};
-constexpr int TypicalCount = static_cast<int>(sizeof typicalTexts / sizeof typicalTexts[0]);
-
-
-ExprNode* BenchParse(const std::string& text) {
+ExprNode* BenchParse(const char* text) {
   std::string buffer = text;
   ExprNode* tree = ExprParse(buffer.data());
   ExprTakeParseError();
   return tree;
 }
 
+// The tree in muparser's syntax, every operation in parentheses; empty for an
+// operation it lacks or a text beyond a megabyte.
+bool ForMuparser(const ExprNode* t, std::string& out) {
+  if (out.size() > (1u << 20)) return false;
+  if (t == nullptr) {
+    out += "0";
+    return true;
+  }
+  static const char* const functions[] = {"abs", "acos", "asin", "atan", "cos", "exp",
+                                          "ln",  "log10", "sin", "",     "sqrt", "tan"};
+  if (t->Code == OpNumber) {
+    char text[40];
+    std::snprintf(text, sizeof text, t->Value < 0 ? "(%.17g)" : "%.17g", t->Value);
+    out += text;
+    return true;
+  }
+  if (t->Code == OpParameter) {
+    out += t->Value == ParamX ? "x" : "0";
+    return true;
+  }
+  if (t->Code == OpSqr) {
+    out += "((";
+    const bool ok = ForMuparser(t->Right, out);
+    out += ")^2)";
+    return ok;
+  }
+  if (ExprIsFunction(t->Code) || t->Code == OpNegate) {
+    out += t->Code == OpNegate ? "(-" : std::string(functions[t->Code - OpAbs]) + "(";
+    const bool ok = ForMuparser(t->Right, out);
+    out += ")";
+    return ok;
+  }
+  const char* infix = t->Code == OpPlus    ? "+"
+                      : t->Code == OpMinus ? "-"
+                      : t->Code == OpMult  ? "*"
+                      : t->Code == OpDiv   ? "/"
+                      : t->Code == OpPower ? "^"
+                                           : nullptr;
+  if (t->Code == OpMin || t->Code == OpMax) {
+    out += t->Code == OpMin ? "min(" : "max(";
+    const bool ok = ForMuparser(t->Left, out);
+    out += ",";
+    const bool right = ForMuparser(t->Right, out);
+    out += ")";
+    return ok && right;
+  }
+  if (infix == nullptr) return false;
+  out += "(";
+  const bool ok = ForMuparser(t->Left, out);
+  out += infix;
+  const bool right = ForMuparser(t->Right, out);
+  out += ")";
+  return ok && right;
+}
 
-double SampleAt(int i) { return SampleMin + (SampleMax - SampleMin) * i / (Samples - 1); }
+// A text at one level of derivation, as the plotter draws it.
+struct EvalRow {
+  std::string name;  // the text with a mark per derivative
+  ExprTree tree;
+  std::string muparser;
+  NativeSweepFunction native = nullptr;
+};
+
+std::vector<EvalRow> MakeRows() {
+  std::vector<EvalRow> rows;
+  for (int i = 0; i < EvalTextCount; ++i) {
+    ExprTree tree = ExprOwn(BenchParse(EvalTexts[i]));
+    for (int level = 0; level < EvalLevels && tree != nullptr; ++level) {
+      EvalRow row;
+      row.name = EvalTexts[i] + std::string(static_cast<std::size_t>(level), '\'');
+      if (!ForMuparser(tree.get(), row.muparser)) row.muparser.clear();
+      for (const NativeCode& code : nativeCodes)
+        if (code.text == i && code.level == level) row.native = code.sweep;
+      ExprTree next = ExprOwn(ExprDerive(tree.get(), ParamX));
+      ExprTakeDerivError();
+      row.tree = std::move(tree);
+      rows.push_back(std::move(row));
+      tree = std::move(next);
+    }
+  }
+  return rows;
+}
+
+std::vector<EvalRow> evalRows;  // made in main, after the engine's own start
+
+double Step(int steps) { return (SampleMax - SampleMin) / steps; }
 
 // ---- parse and print
 
 void BM_Parse(benchmark::State& state) {
-  const std::string text = typicalTexts[state.range(0)].text;
+  const char* text = EvalTexts[state.range(0)];
   for (auto _ : state) {
     ExprNode* tree = BenchParse(text);
     benchmark::DoNotOptimize(tree);
@@ -70,7 +163,7 @@ void BM_Parse(benchmark::State& state) {
 }
 
 void BM_Print(benchmark::State& state) {
-  ExprNode* tree = BenchParse(typicalTexts[state.range(0)].text);
+  ExprNode* tree = BenchParse(EvalTexts[state.range(0)]);
   char buffer[1024];
   for (auto _ : state) {
     std::size_t n = ExprPrint(tree, buffer, sizeof buffer);
@@ -81,70 +174,56 @@ void BM_Print(benchmark::State& state) {
   ExprFree(tree);
 }
 
-// ---- evaluation per sample: the engine, muparser, hand-written code
+// ---- evaluation of a sweep: the engine, muparser, hand-written code
 
-void BM_EvalLumaplot(benchmark::State& state) {
-  ExprNode* tree = BenchParse(typicalTexts[state.range(0)].text);
+void BM_EvalEngine(benchmark::State& state, const EvalRow* row, int steps) {
   FpSetMathErrHook(BenchMathHook);
   FpSetFaultHandler(BenchFaultHandler);
+  static ExprProgram program;
+  std::vector<double> out(MostSamples);
+  const ExprNode* tree = row->tree.get();
   for (auto _ : state) {
-    for (int i = 0; i < Samples; ++i) {
-      ExprSetParam(SampleAt(i), ParamX);
-      double y = ExprEval(tree);
-      benchmark::DoNotOptimize(y);
-    }
+    ExprCompile(&program, &tree, 1);
+    int i = 0;
+    ExprSweep(program, ParamX, SampleMin, Step(steps), steps + 1,
+              [&](double, int lane) { out[static_cast<std::size_t>(i++)] = ExprResultAt(program, 0, lane); });
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * Samples);
-  state.SetLabel(typicalTexts[state.range(0)].text);
-  ExprFree(tree);
-}
-
-// The compiled program of the same tree, compiled once, run per sample.
-void BM_EvalCompiled(benchmark::State& state) {
-  ExprNode* tree = BenchParse(typicalTexts[state.range(0)].text);
-  ExprProgram program;
-  ExprCompile(&program, &tree, 1);
-  FpSetMathErrHook(BenchMathHook);
-  FpSetFaultHandler(BenchFaultHandler);
-  for (auto _ : state) {
-    for (int i = 0; i < Samples; ++i) {
-      ExprSetParam(SampleAt(i), ParamX);
-      double y = ExprRun(program, nullptr);
-      benchmark::DoNotOptimize(y);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * Samples);
-  state.SetLabel(typicalTexts[state.range(0)].text);
-  ExprFree(tree);
+  state.SetItemsProcessed(state.iterations() * (steps + 1));
 }
 
 #ifdef LUMAPLOT_HAVE_MUPARSER
-void BM_EvalMuparser(benchmark::State& state) {
+void BM_EvalMuparser(benchmark::State& state, const EvalRow* row, int steps) {
   double x = 0;
   mu::Parser parser;
   parser.DefineVar("x", &x);
-  parser.SetExpr(typicalTexts[state.range(0)].muparser);
+  parser.SetExpr(row->muparser);
+  parser.Eval();
+  std::vector<double> out(MostSamples);
+  const double step = Step(steps);
   for (auto _ : state) {
-    for (int i = 0; i < Samples; ++i) {
-      x = SampleAt(i);
-      double y = parser.Eval();
-      benchmark::DoNotOptimize(y);
-    }
+    x = SampleMin;
+    for (int i = 0; i <= steps; ++i, x += step) out[static_cast<std::size_t>(i)] = parser.Eval();
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * Samples);
-  state.SetLabel(typicalTexts[state.range(0)].muparser);
+  state.SetItemsProcessed(state.iterations() * (steps + 1));
 }
 #endif
 
-void BM_EvalNative(benchmark::State& state) {
-  double (*volatile f)(double) = typicalTexts[state.range(0)].native;
+void BM_EvalNative(benchmark::State& state, const EvalRow* row, int steps) {
+  std::vector<double> out(MostSamples);
   for (auto _ : state) {
-    for (int i = 0; i < Samples; ++i) {
-      double y = f(SampleAt(i));
-      benchmark::DoNotOptimize(y);
-    }
+    row->native(SampleMin, Step(steps), steps + 1, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * Samples);
+  state.SetItemsProcessed(state.iterations() * (steps + 1));
+}
+
+std::string RunName(const char* kind, std::size_t row, int steps) {
+  return std::string(kind) + "/" + std::to_string(row) + "/" + std::to_string(steps + 1);
 }
 
 // ---- the summary of ratios
@@ -157,7 +236,7 @@ struct Collector : benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       if (run.iterations > 0 && run.counters.count("items_per_second") > 0) {
         const double perSecond = run.counters.at("items_per_second");
-        if (perSecond > 0) nsPerItem[run.run_name.str()] = 1e9 / perSecond;
+        if (perSecond > 0) nsPerItem[run.run_name.function_name] = 1e9 / perSecond;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -165,42 +244,75 @@ struct Collector : benchmark::ConsoleReporter {
 };
 
 void PrintRatios(const Collector& c) {
-  std::printf("\nEvaluation per sample (ns): the tree walk, the compiled program, muparser, hand-written C++;\n"
-              "the engine's time as a multiple of the others:\n");
-  std::printf("%-24s %8s %8s %8s %8s %10s %10s %10s\n", "text", "walk", "compiled", "muparser", "native",
-              "walk/mu", "compil/mu", "compil/nat");
-  std::vector<double> compiledVsMu;
-  for (int i = 0; i < TypicalCount; ++i) {
-    auto find = [&](const char* name) {
-      auto it = c.nsPerItem.find(std::string(name) + "/" + std::to_string(i));
-      return it == c.nsPerItem.end() ? 0.0 : it->second;
-    };
-    const double walk = find("BM_EvalLumaplot"), compiled = find("BM_EvalCompiled"), mu = find("BM_EvalMuparser"),
-                 native = find("BM_EvalNative");
-    if (walk == 0 && compiled == 0) continue;
-    if (compiled > 0 && mu > 0) compiledVsMu.push_back(compiled / mu);
-    std::printf("%-24s %8s %8s %8s %8s %10s %10s %10s\n", typicalTexts[i].text, BenchFigure("%.2f", walk).c_str(),
-                BenchFigure("%.2f", compiled).c_str(), BenchFigure("%.2f", mu).c_str(), BenchFigure("%.2f", native).c_str(),
-                BenchFigure("%.2fx", mu > 0 ? walk / mu : 0).c_str(), BenchFigure("%.2fx", mu > 0 ? compiled / mu : 0).c_str(),
-                BenchFigure("%.2fx", native > 0 ? compiled / native : 0).c_str());
+  auto find = [&](const std::string& name) {
+    auto it = c.nsPerItem.find(name);
+    return it == c.nsPerItem.end() ? 0.0 : it->second;
+  };
+  std::printf("\nEvaluation per sample (ns), compile and sweep as the plotter does them, at 101 and 1001 samples:\n"
+              "the engine, muparser, hand-written C++, and the engine's time as a multiple of the other two.\n");
+  std::printf("%-26s %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s\n", "text", "eng101", "mu101", "nat101", "/mu",
+              "/nat", "eng1001", "mu1001", "nat1001", "/mu", "/nat");
+  std::vector<double> ratios;
+  double worst = 0;
+  std::string worstName;
+  int over = 0;
+  for (std::size_t r = 0; r < evalRows.size(); ++r) {
+    std::string line;
+    bool any = false;
+    for (int steps : StepCounts) {
+      const double engine = find(RunName("BM_EvalEngine", r, steps)), mu = find(RunName("BM_EvalMuparser", r, steps)),
+                   native = find(RunName("BM_EvalNative", r, steps));
+      any = any || engine > 0;
+      const double vsMu = engine > 0 && mu > 0 ? engine / mu : 0;
+      if (vsMu > 0) {
+        ratios.push_back(vsMu);
+        over += vsMu > 1.0;
+        if (vsMu > worst) {
+          worst = vsMu;
+          worstName = evalRows[r].name + " at " + std::to_string(steps + 1) + " samples";
+        }
+      }
+      char part[96];
+      std::snprintf(part, sizeof part, " %7s %7s %7s %7s %7s%s", BenchFigure("%.2f", engine).c_str(),
+                    BenchFigure("%.2f", mu).c_str(), BenchFigure("%.2f", native).c_str(),
+                    BenchFigure("%.2fx", vsMu).c_str(), BenchFigure("%.2fx", native > 0 ? engine / native : 0).c_str(),
+                    steps == StepCounts[0] ? " |" : "");
+      line += part;
+    }
+    std::string name = evalRows[r].name;
+    if (name.size() > 26) name = name.substr(0, 23) + "...";
+    if (any) std::printf("%-26s%s\n", name.c_str(), line.c_str());
   }
-  if (!compiledVsMu.empty()) {
-    std::printf("compiled vs muparser: median %.2fx, largest %.2fx (goals 1.0x and 1.3x)\n", BenchMedian(compiledVsMu),
-                *std::max_element(compiledVsMu.begin(), compiledVsMu.end()));
-  }
+  if (ratios.empty()) return;
+  std::printf("engine vs muparser: median %.2fx, largest %.2fx (%s)\n", BenchMedian(ratios), worst, worstName.c_str());
+  if (over == 0)
+    std::printf("Goal met: at most 1.0x muparser on every text at 101 and at 1001 samples.\n");
+  else
+    std::printf("Goal missed: above 1.0x muparser in %d of %zu cases, by up to %.2fx (%s).\n", over, ratios.size(),
+                worst, worstName.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->DenseRange(0, TypicalCount - 1);
-  benchmark::RegisterBenchmark("BM_Print", BM_Print)->DenseRange(0, TypicalCount - 1);
-  benchmark::RegisterBenchmark("BM_EvalLumaplot", BM_EvalLumaplot)->DenseRange(0, TypicalCount - 1);
-  benchmark::RegisterBenchmark("BM_EvalCompiled", BM_EvalCompiled)->DenseRange(0, TypicalCount - 1);
+  evalRows = MakeRows();
+  benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->DenseRange(0, EvalTextCount - 1);
+  benchmark::RegisterBenchmark("BM_Print", BM_Print)->DenseRange(0, EvalTextCount - 1);
+  for (std::size_t r = 0; r < evalRows.size(); ++r) {
+    const EvalRow* row = &evalRows[r];
+    for (int steps : StepCounts) {
+      benchmark::RegisterBenchmark(RunName("BM_EvalEngine", r, steps).c_str(), BM_EvalEngine, row, steps)
+          ->MinTime(0.1);
 #ifdef LUMAPLOT_HAVE_MUPARSER
-  benchmark::RegisterBenchmark("BM_EvalMuparser", BM_EvalMuparser)->DenseRange(0, TypicalCount - 1);
+      if (!row->muparser.empty())
+        benchmark::RegisterBenchmark(RunName("BM_EvalMuparser", r, steps).c_str(), BM_EvalMuparser, row, steps)
+            ->MinTime(0.1);
 #endif
-  benchmark::RegisterBenchmark("BM_EvalNative", BM_EvalNative)->DenseRange(0, TypicalCount - 1);
+      if (row->native != nullptr)
+        benchmark::RegisterBenchmark(RunName("BM_EvalNative", r, steps).c_str(), BM_EvalNative, row, steps)
+            ->MinTime(0.1);
+    }
+  }
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -103,6 +103,7 @@ void HeadlessApplyOption(int c, const std::string& name, HeadlessConfig& config)
       config.script = ReadScriptFile(optarg);
       break;
     case OptPng:
+      if (*optarg == '\0') Fail("--png needs a file name (or - for the standard output)");
       config.pngPath = optarg;
       break;
     case OptAdapter:

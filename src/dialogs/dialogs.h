@@ -22,18 +22,20 @@ constexpr int SetScaleCount = 9;
 constexpr double ScaleMinSamples = 2.0;
 constexpr double ScaleMaxSamples = 1000.0;
 
-void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
-                       char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,
-                       double* Ymax, double* Tmin, double* Tmax);
+void GetFunctionDialog(FunctionSet& f);
 
-void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
-                   char YTexts[4][FunctionTextSize], double* minimum, double* maximum);
+// The function of `kind` read into level 0 of `f` (its trees, its texts as
+// typed), then its interval into minimum and maximum.
+void EnterFunction(int kind, FunctionSet& f, double* minimum, double* maximum);
 
 // True when the tree uses a parameter other than `allowed` (an entry refuses it).
 bool UsesOtherParam(const ExprNode* tree, int allowed);
 
-// Never null: asks again until the text parses and uses only the allowed parameter.
-ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, const char* defaultText, int allowed);
+// Never null: asks again until the text parses and uses only the allowed
+// parameter. `text` is left as the parser leaves it (upper case); `typed`, of
+// the same capacity, gets the accepted text as the user typed it.
+ExprNode* ReadFunctionText(char* text, char* typed, std::size_t capacity, const char* label, const char* defaultText,
+                           int allowed);
 
 void PromptLine(const char* label, char* text, std::size_t capacity);
 

@@ -3,6 +3,7 @@
 // function, redraw and help; math faults during the dialog come back to it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/layout.h"
@@ -48,13 +49,15 @@ void PrintFunctionText(const ExprNode* tree, char* text) {
   if (ExprPrint(tree, printed, sizeof printed) < sizeof printed) std::memcpy(text, printed, sizeof printed);
 }
 
-// Level 1 becomes level 0, trees and texts; level 1 is left absent.
-void MoveDown(ExprNode* trees[4], char texts[4][FunctionTextSize]) {
+// Level 1 becomes level 0, trees and texts; level 1 is left absent. The new
+// function is the program's, typed by no one.
+void MoveDown(ExprNode* trees[4], char texts[4][FunctionTextSize], char typed[FunctionTextSize]) {
   ExprFree(trees[0]);
   trees[0] = trees[1];
   trees[1] = nullptr;
   std::memcpy(texts[0], texts[1], FunctionTextSize);
   texts[1][0] = '\0';
+  typed[0] = '\0';
 }
 
 void ShowMathFault() {
@@ -71,9 +74,7 @@ bool UsesOtherParam(const ExprNode* tree, int allowed) {
   return false;
 }
 
-void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
-                       char YTexts[4][FunctionTextSize], std::int16_t* Kind, double* Xmin, double* Xmax,
-                       double* Ymax, double* Tmin, double* Tmax) {
+void GetFunctionDialog(FunctionSet& f) {
   for (;;) {
     try {
       SetMathTrap(TrapRecover);
@@ -81,23 +82,23 @@ void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][
       for (;;) {
         switch (MenuSelect()) {
           case RowExplicit:
-            *Kind = KindExplicit;
-            EnterFunction(KindExplicit, XTrees, YTrees, XTexts, YTexts, Xmin, Xmax);
-            UpdateDerivatives(*Kind, XTrees, YTrees, XTexts, YTexts);
-            PrintFunctionText(YTrees[0], YTexts[0]);
+            f.Kind = KindExplicit;
+            EnterFunction(KindExplicit, f, &f.Xmin, &f.Xmax);
+            UpdateDerivatives(f.Kind, f.XTrees, f.YTrees, f.XTexts, f.YTexts);
+            PrintFunctionText(f.YTrees[0], f.YTexts[0]);
             break;
           case RowParametric:
-            *Kind = KindParametric;
-            EnterFunction(KindParametric, XTrees, YTrees, XTexts, YTexts, Tmin, Tmax);
-            UpdateDerivatives(*Kind, XTrees, YTrees, XTexts, YTexts);
-            PrintFunctionText(XTrees[0], XTexts[0]);
-            PrintFunctionText(YTrees[0], YTexts[0]);
+            f.Kind = KindParametric;
+            EnterFunction(KindParametric, f, &f.Tmin, &f.Tmax);
+            UpdateDerivatives(f.Kind, f.XTrees, f.YTrees, f.XTexts, f.YTexts);
+            PrintFunctionText(f.XTrees[0], f.XTexts[0]);
+            PrintFunctionText(f.YTrees[0], f.YTexts[0]);
             break;
           case RowDerivToFunc:
-            MoveDown(XTrees, XTexts);
-            MoveDown(YTrees, YTexts);
+            MoveDown(f.XTrees, f.XTexts, f.XTyped);
+            MoveDown(f.YTrees, f.YTexts, f.YTyped);
             SelectMenuWindow();
-            UpdateDerivatives(*Kind, XTrees, YTrees, XTexts, YTexts);
+            UpdateDerivatives(f.Kind, f.XTrees, f.YTrees, f.XTexts, f.YTexts);
             break;
           case RowRedraw:
             break;
@@ -111,7 +112,7 @@ void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][
           default:
             continue;
         }
-        RedrawAll(XTrees, YTrees, XTexts, YTexts, Xmin, Xmax, Ymax, *Tmin, *Tmax, *Kind);
+        RedrawAll(f.XTrees, f.YTrees, f.XTexts, f.YTexts, &f.Xmin, &f.Xmax, &f.Ymax, f.Tmin, f.Tmax, f.Kind);
         // The curves leave the trap fatal.
         SetMathTrap(TrapRecover);
       }
@@ -121,23 +122,22 @@ void GetFunctionDialog(ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][
   }
 }
 
-void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
-                   char YTexts[4][FunctionTextSize], double* minimum, double* maximum) {
+void EnterFunction(int kind, FunctionSet& f, double* minimum, double* maximum) {
   const bool parametric = kind == KindParametric;
   SelectMenuWindow();
   SetDrawColor(LabelColor);
   WorldText("Enter Function:", DialogTextX, EnterFunctionY);
   if (parametric) {
-    ExprFree(XTrees[0]);
-    XTrees[0] = nullptr;
-    ExprFree(YTrees[0]);
-    YTrees[0] = nullptr;
-    XTrees[0] = ReadFunctionText(XTexts[0], FunctionTextSize, "Enter X(t):", "t", ParamT);
-    YTrees[0] = ReadFunctionText(YTexts[0], FunctionTextSize, "Enter Y(t):", "", ParamT);
+    ExprFree(f.XTrees[0]);
+    f.XTrees[0] = nullptr;
+    ExprFree(f.YTrees[0]);
+    f.YTrees[0] = nullptr;
+    f.XTrees[0] = ReadFunctionText(f.XTexts[0], f.XTyped, FunctionTextSize, "Enter X(t):", "t", ParamT);
+    f.YTrees[0] = ReadFunctionText(f.YTexts[0], f.YTyped, FunctionTextSize, "Enter Y(t):", "", ParamT);
   } else {
-    ExprFree(YTrees[0]);
-    YTrees[0] = nullptr;
-    YTrees[0] = ReadFunctionText(YTexts[0], FunctionTextSize, "Enter Y(x):", "", ParamX);
+    ExprFree(f.YTrees[0]);
+    f.YTrees[0] = nullptr;
+    f.YTrees[0] = ReadFunctionText(f.YTexts[0], f.YTyped, FunctionTextSize, "Enter Y(x):", "", ParamX);
   }
 
   const char* title = parametric ? "Set T interval :" : "Set X interval :";
@@ -158,7 +158,7 @@ void EnterFunction(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTex
   WorldText("Enter Function:", DialogTextX, EnterFunctionY);
 }
 
-ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, const char* defaultText,
+ExprNode* ReadFunctionText(char* text, char* typed, std::size_t capacity, const char* label, const char* defaultText,
                            int allowed) {
   SetDrawColor(LabelColor);
   WorldText(label, DialogTextX, EntryLabelY);
@@ -169,11 +169,14 @@ ExprNode* ReadFunctionText(char* text, std::size_t capacity, const char* label, 
     PromptLine("Function = ", text, capacity);
     if (text[0] == '\0') CopyText(text, capacity, defaultText);
     ClearTextTail(text, capacity);
+    const std::string asTyped(text, strnlen(text, capacity));
     tree = ExprOwn(ExprParse(text));
     if (tree) {
       if (UsesOtherParam(tree.get(), allowed)) {
         tree.reset();
         PressReturn("Invalid Parameters");
+      } else {
+        CopyText(typed, capacity, asTyped.c_str());
       }
     } else {
       SetDrawColor(ErrorColor);

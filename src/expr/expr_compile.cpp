@@ -1,14 +1,20 @@
-// The compiled evaluator (see expr_compile.h): a tree is compiled in the order
-// ExprEval walks it into steps over slots. Each distinct subtree gets one slot
-// and one step, made where the walk first meets it; numbers sit in slots of
-// their own from the start, and steps read parameters from ParamValues. A
-// shared node (a derivative's) is compiled once and its slot taken wherever
-// it stands again.
+// The compiled evaluator (see expr_compile.h): trees are compiled in the order
+// ExprEval walks them into steps over registers. Each distinct subtree gets one
+// step, made where the walk first meets it, and a register that is given to
+// another step once its last reader has run; a number or a parameter that a
+// step takes as its constant operand needs none, the others have registers of
+// their own for the whole run. A shared node (a derivative's) is compiled once
+// and its register taken wherever it stands again.
+//
+// Every register holds one value per lane, so that one pass over the steps
+// computes many samples: quietly (ExprRunLanes), every step checking that its
+// lanes meet nothing the runtime would report, or one sample at lane 0
+// reporting as the walk does (ExprRun).
 #include "expr/expr_compile.h"
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <limits>
 #include <utility>
 
 #include "expr/expr_ops.h"
@@ -48,22 +54,22 @@ enum StepOp : std::uint8_t {
   StepMult,
   StepDiv,
   StepToInt16,  // Dst := ExprToInt16(A), the divisor of a remainder
-  StepMod,      // Dst := A % B, B the slot of a StepToInt16
+  StepMod,      // Dst := A % B, B the register of a StepToInt16
   StepPower,
-  StepExactPower,  // A ^ (n / 2), n = ExactHalves[0]; the next codes the others in turn
-  StepExactPowerLast = StepExactPower + 10,
   StepMin,
   StepMax,
-  StepNumber,  // not a step: the key of a number's slot
-};
-
-// While compiling, operands are numbers: a slot, or ParamValues entry n as
-// ParamOperand + n; they become addresses when the slots stand still.
-constexpr std::uint32_t ParamOperand = 0x80000000u;
-
-struct Operation {
-  StepOp op;
-  std::uint32_t dst, a, b;
+  StepExactPower,  // A ^ (n / 2), n = ExactHalves[0]; the next codes the others in turn
+  StepExactPowerLast = StepExactPower + 10,
+  // One operand the step's constant C: the same operation, the same bits
+  // (a sum or product of two doubles does not depend on their order).
+  StepPlusC,   // A + C, C + A
+  StepMinusC,  // A - C
+  StepCMinus,  // C - A
+  StepMultC,   // A * C, C * A
+  StepDivC,    // A / C
+  StepCDiv,    // C / A
+  StepPowerC,  // A ^ C
+  StepCPower,  // C ^ A
 };
 
 // Twice the exponents whose powers are computed exactly where that gives pow's bits.
@@ -85,96 +91,180 @@ StepOp FunctionStep(std::int16_t code) {
   return steps[code - OpAbs];
 }
 
-// What makes a slot: a step and the slots it reads, or a number's bits.
-struct SlotKey {
-  std::uint8_t op;
+// ---- compiling
+//
+// While compiling, a value is a number: the kind in the top two bits, then
+// the index of its operation, parameter or constant.
+constexpr std::uint32_t KindShift = 30;
+constexpr std::uint32_t KindOperation = 0, KindParam = 1, KindConstant = 2;
+constexpr std::uint32_t IndexMask = (1u << KindShift) - 1;
+constexpr std::uint32_t None = 0xFFFFFFFFu;
+
+constexpr std::uint32_t KindOf(std::uint32_t value) { return value >> KindShift; }
+constexpr std::uint32_t IndexOf(std::uint32_t value) { return value & IndexMask; }
+constexpr std::uint32_t ValueOf(std::uint32_t kind, std::uint32_t index) { return kind << KindShift | index; }
+
+// A step before registers are given: its operands are values.
+struct Operation {
+  StepOp op;
   std::uint32_t a, b;
-  std::uint64_t bits;
-  bool operator==(const SlotKey&) const = default;
+  double c;
 };
 
-struct SlotKeyHash {
-  std::size_t operator()(const SlotKey& k) const {
-    std::uint64_t h = k.bits * 0x9E3779B97F4A7C15ull;
-    h ^= (static_cast<std::uint64_t>(k.a) << 32 | k.b) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    h ^= k.op + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
+// An open-addressing table from two words to a value, which the compiler
+// keeps between runs: the steps made (by operation and operands), the numbers
+// (by their bits) and the shared nodes compiled (by address).
+class KeyTable {
+ public:
+  void Clear() {
+    entries_.assign(64, Entry{});
+    used_ = 0;
   }
+  // The entry of the key, made (with *fresh set) if there was none.
+  std::uint32_t& Find(std::uint64_t k1, std::uint64_t k2, bool* fresh) {
+    if (2 * (used_ + 1) > entries_.size()) Grow();
+    Entry* e = Probe(k1, k2);
+    *fresh = !e->used;
+    if (*fresh) {
+      *e = Entry{k1, k2, 0, true};
+      ++used_;
+    }
+    return e->value;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t k1 = 0, k2 = 0;
+    std::uint32_t value = 0;
+    bool used = false;
+  };
+  Entry* Probe(std::uint64_t k1, std::uint64_t k2) {
+    const std::size_t mask = entries_.size() - 1;
+    std::uint64_t h = (k1 ^ (k2 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    std::size_t i = static_cast<std::size_t>(h ^ h >> 31) & mask;
+    while (entries_[i].used && (entries_[i].k1 != k1 || entries_[i].k2 != k2)) i = (i + 1) & mask;
+    return &entries_[i];
+  }
+  void Grow() {
+    std::vector<Entry> old(entries_.size() * 2);
+    old.swap(entries_);
+    for (const Entry& e : old)
+      if (e.used) *Probe(e.k1, e.k2) = e;
+  }
+  std::vector<Entry> entries_;
+  std::size_t used_ = 0;
 };
 
-struct Compiler {
-  ExprProgram* program;
-  std::unordered_map<SlotKey, std::uint32_t, SlotKeyHash> slots;
-  std::unordered_map<const ExprNode*, std::uint32_t> sharedSlots;  // of the shared nodes compiled
-  std::vector<Operation> operations;
+// The keys' second words: what kind of thing the first one names.
+constexpr std::uint64_t KeyNumber = 1ull << 40, KeyShared = 2ull << 40, KeyStep = 3ull << 40;
 
-  std::uint32_t NewSlot(double initial) {
-    program->Slots.push_back(initial);
-    return static_cast<std::uint32_t>(program->Slots.size() - 1);
+// What a compile works with; kept between compiles for its storage.
+struct Compiler {
+  KeyTable table;
+  std::vector<Operation> operations;
+  std::vector<double> constants;
+  std::vector<std::uint32_t> results;
+  std::vector<std::uint32_t> lastUse;    // per operation: the last operation that reads it
+  std::vector<std::uint32_t> registers;  // per operation, then per constant, then per parameter
+  std::vector<std::uint32_t> freeRegisters;
+  std::vector<std::size_t> constantRegisters;  // the places in registers of the constants that have one
+
+  void Start() {
+    table.Clear();
+    operations.clear();
+    constants.clear();
+    results.clear();
   }
 
   std::uint32_t Number(double value) {
-    const SlotKey key{StepNumber, 0, 0, Bits(value)};
-    auto [it, fresh] = slots.try_emplace(key, 0);
-    if (fresh) it->second = NewSlot(value);
-    return it->second;
-  }
-
-  // The slot of op over a and b: the one made before, or a new step now.
-  std::uint32_t Step(StepOp op, std::uint32_t a, std::uint32_t b) {
-    auto [it, fresh] = slots.try_emplace(SlotKey{op, a, b, 0}, 0);
+    bool fresh = false;
+    std::uint32_t& v = table.Find(Bits(value), KeyNumber, &fresh);
     if (fresh) {
-      it->second = NewSlot(0.0);
-      operations.push_back(Operation{op, it->second, a, b});
+      v = ValueOf(KindConstant, static_cast<std::uint32_t>(constants.size()));
+      constants.push_back(value);
     }
-    return it->second;
+    return v;
   }
 
-  // The slot that holds the tree's value, its steps made in the walk's order.
+  bool IsConstant(std::uint32_t v) const { return KindOf(v) == KindConstant; }
+  double ConstantOf(std::uint32_t v) const { return constants[IndexOf(v)]; }
+
+  // The value of op over a and b: the one made before, or a new operation now,
+  // as `made` with its constant operand where it has one.
+  std::uint32_t Step(StepOp op, std::uint32_t a, std::uint32_t b) {
+    bool fresh = false;
+    std::uint32_t& v = table.Find(static_cast<std::uint64_t>(a) << 32 | b, KeyStep | op, &fresh);
+    if (!fresh) return v;
+    v = ValueOf(KindOperation, static_cast<std::uint32_t>(operations.size()));
+    operations.push_back(Made(op, a, b));
+    return v;
+  }
+
+  Operation Made(StepOp op, std::uint32_t a, std::uint32_t b) const {
+    const bool ca = IsConstant(a), cb = IsConstant(b);
+    switch (op) {
+      case StepPlus:
+      case StepMult:
+        if (cb) return {op == StepPlus ? StepPlusC : StepMultC, a, a, ConstantOf(b)};
+        if (ca) return {op == StepPlus ? StepPlusC : StepMultC, b, b, ConstantOf(a)};
+        break;
+      case StepMinus:
+        if (cb) return {StepMinusC, a, a, ConstantOf(b)};
+        if (ca) return {StepCMinus, b, b, ConstantOf(a)};
+        break;
+      case StepDiv:
+        if (cb) return {StepDivC, a, a, ConstantOf(b)};
+        if (ca) return {StepCDiv, b, b, ConstantOf(a)};
+        break;
+      case StepPower:
+        if (cb) {
+          const int i = ExactIndex(ConstantOf(b));
+          if (i >= 0) return {static_cast<StepOp>(StepExactPower + i), a, a, ConstantOf(b)};
+          return {StepPowerC, a, a, ConstantOf(b)};
+        }
+        if (ca) return {StepCPower, b, b, ConstantOf(a)};
+        break;
+      default: break;
+    }
+    return {op, a, b, 0.0};
+  }
+
+  // The value of the tree, its operations made in the walk's order.
   std::uint32_t Tree(const ExprNode* t) {
     if (!ExprIsShared(t)) return Node(t);
-    if (auto it = sharedSlots.find(t); it != sharedSlots.end()) return it->second;
-    const std::uint32_t slot = Node(t);
-    sharedSlots.emplace(t, slot);
-    return slot;
+    bool fresh = false;
+    std::uint32_t* v = &table.Find(reinterpret_cast<std::uintptr_t>(t), KeyShared, &fresh);
+    if (!fresh) return *v;
+    const std::uint32_t value = Node(t);
+    v = &table.Find(reinterpret_cast<std::uintptr_t>(t), KeyShared, &fresh);  // the table may have grown
+    *v = value;
+    return value;
   }
 
   std::uint32_t Node(const ExprNode* t) {
     if (t == nullptr) return Number(0.0);
     const std::int16_t code = t->Code;
-    if (ExprIsFunction(code)) {
+    if (ExprIsFunction(code) || code == OpNegate) {
       const std::uint32_t v = Tree(t->Right);
-      return Step(FunctionStep(code), v, v);
+      return Step(code == OpNegate ? StepNegate : FunctionStep(code), v, v);
     }
     switch (code) {
-      case OpNegate: {
-        const std::uint32_t v = Tree(t->Right);
-        return Step(StepNegate, v, v);
-      }
       case OpNumber: return Number(t->Value);
       case OpParameter: {
         const double n = t->Value;
         if (!(n >= 0 && n <= 25)) return Number(0.0);
-        return ParamOperand + static_cast<std::uint32_t>(n);
+        return ValueOf(KindParam, static_cast<std::uint32_t>(n));
       }
-      case OpDiv: {
+      case OpDiv:
+      case OpPower: {
+        // The right operand first, as the walk takes it.
         const std::uint32_t b = Tree(t->Right);
-        return Step(StepDiv, Tree(t->Left), b);
+        return Step(code == OpDiv ? StepDiv : StepPower, Tree(t->Left), b);
       }
       case OpMod: {
         const std::uint32_t b = Tree(t->Right);
         const std::uint32_t q = Step(StepToInt16, b, b);
         return Step(StepMod, Tree(t->Left), q);
-      }
-      case OpPower: {
-        const ExprNode* exponent = t->Right;
-        const std::uint32_t b = Tree(exponent);
-        const std::uint32_t a = Tree(t->Left);
-        if (exponent != nullptr && exponent->Code == OpNumber) {
-          const int i = ExactIndex(exponent->Value);
-          if (i >= 0) return Step(static_cast<StepOp>(StepExactPower + i), a, a);
-        }
-        return Step(StepPower, a, b);
       }
       case OpPlus:
       case OpMinus:
@@ -191,6 +281,67 @@ struct Compiler {
         return Step(op, a, b);
       }
       default: return Number(0.0);  // the walk gives 0 without looking further
+    }
+  }
+
+  // Registers for the operations, the constants and the parameters that need
+  // them, and the program's steps over them.
+  void Emit(ExprProgram* program) {
+    const std::size_t n = operations.size();
+    constexpr std::uint32_t Forever = None;
+    lastUse.assign(n, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+      lastUse[j] = static_cast<std::uint32_t>(j);  // read by none: free at once
+      for (std::uint32_t v : {operations[j].a, operations[j].b})
+        if (KindOf(v) == KindOperation) lastUse[IndexOf(v)] = static_cast<std::uint32_t>(j);
+    }
+    for (std::uint32_t v : results)
+      if (KindOf(v) == KindOperation) lastUse[IndexOf(v)] = Forever;
+    const std::size_t constantBase = n, paramBase = n + constants.size();
+    registers.assign(paramBase + 26, None);
+    freeRegisters.clear();
+    constantRegisters.clear();
+    std::uint32_t count = 0;
+    auto registerOf = [&](std::uint32_t v) {
+      const std::size_t at = KindOf(v) == KindOperation ? IndexOf(v)
+                             : KindOf(v) == KindConstant ? constantBase + IndexOf(v)
+                                                         : paramBase + IndexOf(v);
+      if (registers[at] == None) {  // a constant's or a parameter's: its own for the run
+        registers[at] = count++;
+        if (KindOf(v) == KindParam)
+          program->Params.push_back(ExprParamRegister{registers[at], static_cast<int>(IndexOf(v))});
+        else
+          constantRegisters.push_back(at);
+      }
+      return registers[at];
+    };
+    program->Steps.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      const Operation& o = operations[j];
+      const std::uint32_t a = registerOf(o.a), b = registerOf(o.b);
+      std::uint32_t dst = 0;
+      if (freeRegisters.empty()) {
+        dst = count++;
+      } else {
+        dst = freeRegisters.back();
+        freeRegisters.pop_back();
+      }
+      registers[j] = dst;
+      program->Steps.push_back(ExprStep{o.op, dst, a, b, o.c});
+      for (std::uint32_t v : {o.a, o.b})
+        if (KindOf(v) == KindOperation && lastUse[IndexOf(v)] == j && (v != o.b || o.a != o.b))
+          freeRegisters.push_back(registers[IndexOf(v)]);
+      if (lastUse[j] == j) freeRegisters.push_back(dst);
+    }
+    for (std::uint32_t v : results) program->Results.push_back(registerOf(v));
+    // As many lanes as keep the registers within 256 KB, from 8 to 64.
+    int lanes = 64;
+    while (lanes > 8 && static_cast<std::size_t>(count) * static_cast<std::size_t>(lanes) > 32768) lanes /= 2;
+    program->Lanes = lanes;
+    program->Values.assign(static_cast<std::size_t>(count == 0 ? 1 : count) * static_cast<std::size_t>(lanes), 0.0);
+    for (std::size_t at : constantRegisters) {
+      double* lane = program->Values.data() + static_cast<std::size_t>(registers[at]) * static_cast<std::size_t>(lanes);
+      std::fill(lane, lane + lanes, constants[at - constantBase]);
     }
   }
 };
@@ -327,11 +478,11 @@ template <bool Fused, int Halves>
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LUMAPLOT_FUSED_TARGET [[gnu::target("fma")]]
+#define LUMAPLOT_FUSED_TARGET [[gnu::target("avx2,fma")]]
 constexpr bool FusedBuild = true;
 bool HasFma() {
   __builtin_cpu_init();  // this may run among the static constructors
-  return __builtin_cpu_supports("fma");
+  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
 }
 #else
 #define LUMAPLOT_FUSED_TARGET
@@ -357,22 +508,138 @@ LUMAPLOT_FUSED_TARGET bool FusedCertainAt(int i, double x, double& r) {
 //
 // Where an operation's arguments are in the range where the runtime's
 // function is plainly the C library's, or the result shows that none of its
-// checks can fire, the step computes it here; otherwise it calls the runtime,
-// which computes the same value again and reports.
+// checks can fire, a step computes it here. Otherwise a quiet pass stops, and
+// a reporting run calls the runtime, which computes the same value again and
+// reports.
 
+constexpr double Largest = std::numeric_limits<double>::max();
+constexpr double TLossLimit = 0x1p63;  // from here on sin, cos and tan report a total loss
+
+[[gnu::always_inline]] inline bool Finite(double r) { return std::fabs(r) <= Largest; }
+
+// out := r, and whether the runtime's checks let r pass.
+[[gnu::always_inline]] inline bool Put(double& out, double r) {
+  out = r;
+  return Finite(r);
+}
+
+// Whether f(i) holds for every lane lo..hi-1 (each computed).
+template <class F>
+[[gnu::always_inline]] inline bool Each(int lo, int hi, F f) {
+  bool ok = true;
+  for (int i = lo; i < hi; ++i) ok &= f(i);
+  return ok;
+}
+
+// A power whose proof fails goes to pow, which reports nothing where its
+// result is finite. The exponent y (Halves / 2) comes from the step: with the
+// constant in sight a compiler may put x * x in the place of pow(x, 2), which
+// is not always pow's result.
+template <bool Fused, int Halves>
+[[gnu::always_inline]] inline bool PowQuiet(double& out, double x, double y) {
+  double r = 0;
+  if (PowCertain<Fused, Halves>(x, r)) [[likely]] {
+    out = r;
+    return true;
+  }
+  return Put(out, std::pow(x, y));
+}
+
+template <bool Fused, std::size_t... I>
+[[gnu::always_inline]] inline bool ExactQuiet(int k, double* __restrict d, const double* a, double y, int lo, int hi,
+                                              std::index_sequence<I...>) {
+  bool ok = true;
+  static_cast<void>(
+      ((k == static_cast<int>(I) &&
+        (ok = Each(lo, hi, [=](int i) { return PowQuiet<Fused, ExactHalves[I]>(d[i], a[i], y); }), true)) ||
+       ...));
+  return ok;
+}
+
+// One pass over lanes lo..hi-1, quietly: whether every step let every lane pass.
 template <bool Fused>
-[[gnu::always_inline]] inline double RunSteps(const ExprProgram& program, double* results) {
-  const ExprStep* step = program.Steps.data();
-  const ExprStep* const end = step + program.Steps.size();
-  for (; step != end; ++step) {
-    const double a = *step->A;
-    double& out = *step->Dst;
-    switch (step->Op) {
+[[gnu::always_inline]] inline bool QuietSteps(const ExprProgram& program, int lo, int hi) {
+  double* const v = program.Values.data();
+  const std::size_t lanes = static_cast<std::size_t>(program.Lanes);
+  for (const ExprStep& s : program.Steps) {
+    double* __restrict d = v + s.Dst * lanes;
+    const double* a = v + s.A * lanes;
+    const double* b = v + s.B * lanes;
+    const double c = s.C;
+    bool ok = true;
+    switch (s.Op) {
+      case StepAbs: ok = Each(lo, hi, [=](int i) { return d[i] = ExprAbs(a[i]), true; }); break;
+      case StepArcCos:
+        ok = Each(lo, hi, [=](int i) { return std::fabs(a[i]) <= 1 && (d[i] = std::acos(a[i]), true); });
+        break;
+      case StepArcSin:
+        ok = Each(lo, hi, [=](int i) { return std::fabs(a[i]) <= 1 && (d[i] = std::asin(a[i]), true); });
+        break;
+      case StepArcTan: ok = Each(lo, hi, [=](int i) { return d[i] = std::atan(a[i]), true; }); break;
+      case StepCos:
+        ok = Each(lo, hi, [=](int i) { return std::fabs(a[i]) < TLossLimit && (d[i] = std::cos(a[i]), true); });
+        break;
+      case StepExp: ok = Each(lo, hi, [=](int i) { return !std::isinf(d[i] = std::exp(a[i])); }); break;
+      case StepLn: ok = Each(lo, hi, [=](int i) { return a[i] > 0 && (d[i] = std::log(a[i]), true); }); break;
+      case StepLog: ok = Each(lo, hi, [=](int i) { return a[i] > 0 && (d[i] = std::log10(a[i]), true); }); break;
+      case StepSin:
+        ok = Each(lo, hi, [=](int i) { return std::fabs(a[i]) < TLossLimit && (d[i] = std::sin(a[i]), true); });
+        break;
+      case StepSqr: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] * a[i]); }); break;
+      case StepSqrt: ok = Each(lo, hi, [=](int i) { return a[i] >= 0 && (d[i] = std::sqrt(a[i]), true); }); break;
+      case StepTan:
+        ok = Each(lo, hi, [=](int i) { return std::fabs(a[i]) < TLossLimit && (d[i] = std::tan(a[i]), true); });
+        break;
+      case StepNegate: ok = Each(lo, hi, [=](int i) { return d[i] = -a[i], true; }); break;
+      case StepPlus: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] + b[i]); }); break;
+      case StepMinus: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] - b[i]); }); break;
+      case StepMult: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] * b[i]); }); break;
+      case StepDiv: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] / b[i]); }); break;  // never finite by 0
+      case StepToInt16:
+        ok = Each(lo, hi, [=](int i) { return Finite(a[i]) && (d[i] = ExprToInt16(a[i]), true); });
+        break;
+      case StepMod:
+        ok = Each(lo, hi, [=](int i) {
+          const int q = static_cast<int>(b[i]);
+          return q != 0 && Finite(a[i]) && (d[i] = ExprToInt16(a[i]) % q, true);
+        });
+        break;
+      case StepPower: ok = Each(lo, hi, [=](int i) { return Put(d[i], std::pow(a[i], b[i])); }); break;
+      case StepMin: ok = Each(lo, hi, [=](int i) { return d[i] = ExprMin(a[i], b[i]), true; }); break;
+      case StepMax: ok = Each(lo, hi, [=](int i) { return d[i] = ExprMax(a[i], b[i]), true; }); break;
+      case StepPlusC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] + c); }); break;
+      case StepMinusC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] - c); }); break;
+      case StepCMinus: ok = Each(lo, hi, [=](int i) { return Put(d[i], c - a[i]); }); break;
+      case StepMultC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] * c); }); break;
+      case StepDivC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] / c); }); break;
+      case StepCDiv: ok = Each(lo, hi, [=](int i) { return Put(d[i], c / a[i]); }); break;
+      case StepPowerC: ok = Each(lo, hi, [=](int i) { return Put(d[i], std::pow(a[i], c)); }); break;
+      case StepCPower: ok = Each(lo, hi, [=](int i) { return Put(d[i], std::pow(c, a[i])); }); break;
+      default:
+        ok = ExactQuiet<Fused>(s.Op - StepExactPower, d, a, c, lo, hi, std::make_index_sequence<ExactCount>());
+        break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// One run at lane 0, reporting as the walk does.
+template <bool Fused>
+[[gnu::always_inline]] inline void ReportingSteps(const ExprProgram& program) {
+  double* const v = program.Values.data();
+  const std::size_t lanes = static_cast<std::size_t>(program.Lanes);
+  for (const ExprStep& s : program.Steps) {
+    const double a = v[s.A * lanes];
+    const double b = v[s.B * lanes];
+    const double c = s.C;
+    double& out = v[s.Dst * lanes];
+    switch (s.Op) {
       case StepAbs: out = ExprAbs(a); break;
       case StepArcCos: out = std::fabs(a) <= 1 ? std::acos(a) : FpAcos(a); break;
       case StepArcSin: out = std::fabs(a) <= 1 ? std::asin(a) : FpAsin(a); break;
       case StepArcTan: out = std::atan(a); break;
-      case StepCos: out = std::fabs(a) < 0x1p63 ? std::cos(a) : FpCos(a); break;
+      case StepCos: out = std::fabs(a) < TLossLimit ? std::cos(a) : FpCos(a); break;
       case StepExp: {
         const double r = std::exp(a);
         out = std::isinf(r) ? FpExp(a) : r;
@@ -380,38 +647,28 @@ template <bool Fused>
       }
       case StepLn: out = a > 0 ? std::log(a) : FpLog(a); break;
       case StepLog: out = a > 0 ? std::log10(a) : FpLog10(a); break;
-      case StepSin: out = std::fabs(a) < 0x1p63 ? std::sin(a) : FpSin(a); break;
+      case StepSin: out = std::fabs(a) < TLossLimit ? std::sin(a) : FpSin(a); break;
       case StepSqr: out = FpSqr(a); break;
       case StepSqrt: out = a >= 0 ? std::sqrt(a) : FpSqrt(a); break;
-      case StepTan: out = std::fabs(a) < 0x1p63 ? std::tan(a) : FpTan(a); break;
+      case StepTan: out = std::fabs(a) < TLossLimit ? std::tan(a) : FpTan(a); break;
       case StepNegate: out = -a; break;
-      case StepPlus: {
-        const double b = *step->B;
-        const double r = a + b;
-        out = std::isfinite(r) ? r : FpAdd(a, b);
-        break;
-      }
-      case StepMinus: {
-        const double b = *step->B;
-        const double r = a - b;
-        out = std::isfinite(r) ? r : FpSub(a, b);
-        break;
-      }
-      case StepMult: {
-        const double b = *step->B;
-        const double r = a * b;
-        out = std::isfinite(r) ? r : FpMul(a, b);
-        break;
-      }
-      case StepDiv: {
-        const double b = *step->B;
-        const double r = a / b;
-        out = std::isfinite(r) && b != 0 ? r : ExprDivide(a, b);
-        break;
-      }
+      case StepPlus: out = FpAdd(a, b); break;
+      case StepMinus: out = FpSub(a, b); break;
+      case StepMult: out = FpMul(a, b); break;
+      case StepDiv: out = ExprDivide(a, b); break;
       case StepToInt16: out = ExprToInt16(a); break;
-      case StepMod: out = ExprRemainder(a, static_cast<int>(*step->B)); break;
-      case StepPower: out = FpPow(a, *step->B); break;
+      case StepMod: out = ExprRemainder(a, static_cast<int>(b)); break;
+      case StepPower: out = FpPow(a, b); break;
+      case StepMin: out = ExprMin(a, b); break;
+      case StepMax: out = ExprMax(a, b); break;
+      case StepPlusC: out = FpAdd(a, c); break;
+      case StepMinusC: out = FpSub(a, c); break;
+      case StepCMinus: out = FpSub(c, a); break;
+      case StepMultC: out = FpMul(a, c); break;
+      case StepDivC: out = ExprDivide(a, c); break;
+      case StepCDiv: out = ExprDivide(c, a); break;
+      case StepPowerC: out = FpPow(a, c); break;
+      case StepCPower: out = FpPow(c, a); break;
       case StepExactPower: out = PowExact<Fused, ExactHalves[0]>(a); break;
       case StepExactPower + 1: out = PowExact<Fused, ExactHalves[1]>(a); break;
       case StepExactPower + 2: out = PowExact<Fused, ExactHalves[2]>(a); break;
@@ -423,27 +680,24 @@ template <bool Fused>
       case StepExactPower + 8: out = PowExact<Fused, ExactHalves[8]>(a); break;
       case StepExactPower + 9: out = PowExact<Fused, ExactHalves[9]>(a); break;
       case StepExactPowerLast: out = PowExact<Fused, ExactHalves[10]>(a); break;
-      case StepMin: out = ExprMin(a, *step->B); break;
-      case StepMax: out = ExprMax(a, *step->B); break;
       default: break;
     }
   }
-  const std::size_t n = program.Results.size();
-  if (results != nullptr)
-    for (std::size_t i = 0; i < n; ++i) results[i] = *program.Results[i];
-  return n > 0 ? *program.Results[0] : 0.0;
 }
 
-double RunSplit(const ExprProgram& program, double* results) { return RunSteps<false>(program, results); }
-LUMAPLOT_FUSED_TARGET double RunFused(const ExprProgram& program, double* results) {
-  return RunSteps<FusedBuild>(program, results);
+bool QuietSplit(const ExprProgram& program, int lo, int hi) { return QuietSteps<false>(program, lo, hi); }
+LUMAPLOT_FUSED_TARGET bool QuietFused(const ExprProgram& program, int lo, int hi) {
+  return QuietSteps<FusedBuild>(program, lo, hi);
 }
-
-using RunFunction = double (*)(const ExprProgram&, double*);
+void ReportingSplit(const ExprProgram& program) { ReportingSteps<false>(program); }
+LUMAPLOT_FUSED_TARGET void ReportingFused(const ExprProgram& program) { ReportingSteps<FusedBuild>(program); }
 
 const bool fmaHere = HasFma();
 bool useFused = fmaHere;
-RunFunction runSteps = fmaHere ? RunFused : RunSplit;
+bool (*runQuiet)(const ExprProgram&, int, int) = fmaHere ? QuietFused : QuietSplit;
+void (*runReporting)(const ExprProgram&) = fmaHere ? ReportingFused : ReportingSplit;
+
+thread_local Compiler compiler;
 
 }  // namespace
 
@@ -462,24 +716,61 @@ double ExprPowExact(double x, double y) {
 
 bool ExprPowersUseFma(bool wanted) {
   useFused = wanted && fmaHere;
-  runSteps = useFused ? RunFused : RunSplit;
+  runQuiet = useFused ? QuietFused : QuietSplit;
+  runReporting = useFused ? ReportingFused : ReportingSplit;
   return useFused;
 }
 
 void ExprCompile(ExprProgram* program, const ExprNode* const* trees, int count) {
   program->Steps.clear();
-  program->Slots.clear();
   program->Results.clear();
-  Compiler c{program, {}, {}, {}};
-  std::vector<std::uint32_t> results;
-  for (int i = 0; i < count; ++i) results.push_back(c.Tree(trees[i]));
-  double* slots = program->Slots.data();
-  auto address = [slots](std::uint32_t operand) -> double* {
-    return operand >= ParamOperand ? &ParamValues[operand - ParamOperand] : slots + operand;
-  };
-  program->Steps.reserve(c.operations.size());
-  for (const Operation& o : c.operations) program->Steps.push_back(ExprStep{o.op, address(o.dst), address(o.a), address(o.b)});
-  for (std::uint32_t r : results) program->Results.push_back(address(r));
+  program->Params.clear();
+  Compiler& c = compiler;
+  c.Start();
+  for (int i = 0; i < count; ++i) c.results.push_back(c.Tree(trees[i]));
+  c.Emit(program);
 }
 
-double ExprRun(const ExprProgram& program, double* results) { return runSteps(program, results); }
+double ExprRun(const ExprProgram& program, double* results) {
+  double* const v = program.Values.data();
+  const std::size_t lanes = static_cast<std::size_t>(program.Lanes);
+  for (const ExprParamRegister& p : program.Params) v[p.Register * lanes] = ParamValues[p.Param];
+  runReporting(program);
+  const std::size_t n = program.Results.size();
+  if (results != nullptr)
+    for (std::size_t i = 0; i < n; ++i) results[i] = v[program.Results[i] * lanes];
+  return n > 0 ? v[program.Results[0] * lanes] : 0.0;
+}
+
+int ExprRunLanes(const ExprProgram& program, int param, const double* values, int count) {
+  const int n = std::min(count, program.Lanes);
+  if (n <= 0) return 0;
+  double* const v = program.Values.data();
+  const std::size_t lanes = static_cast<std::size_t>(program.Lanes);
+  for (const ExprParamRegister& p : program.Params) {
+    double* lane = v + p.Register * lanes;
+    if (p.Param == param)
+      std::copy(values, values + n, lane);
+    else
+      std::fill(lane, lane + n, ParamValues[p.Param]);
+  }
+  if (runQuiet(program, 0, n)) return n;
+  // Some lane fails: the lanes before the first that fails alone are done.
+  for (int k = 0; k < n; ++k)
+    if (!runQuiet(program, k, k + 1)) return k;
+  return n;
+}
+
+int ExprSweepValues(double* values, int count, bool first, double* last, double step) {
+  int n = 0;
+  if (first && count > 0) values[n++] = *last;
+  for (; n < count; ++n) {
+    double next = *last + step;
+    if (!std::isfinite(next)) {
+      if (n > 0) break;
+      next = FpAdd(*last, step);
+    }
+    values[n] = *last = next;
+  }
+  return n;
+}

@@ -11,7 +11,7 @@
 //
 // Offers: ExprMakeLeaf, ExprMakeNumber, ExprMakeUnary, ExprMakeBinary,
 // ExprCopyOwned, ExprNodeCount, ExprDistinctNodes, ExprSlot, ExprSlotOf,
-// ExprIsShared, ExprHold, ExprShare, ExprShareTree, ExprShareNumber,
+// ExprIsShared, ExprHold, ExprShare, ExprNewLink, ExprFreeLinks, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
 // ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
 // ExprTooDeep, ExprDepthGuard, ExprFailNodeAllocation.
@@ -44,25 +44,28 @@ std::size_t ExprDistinctNodes(const ExprNode* tree);
 // UsesParam is Params != 0.
 // The builders and the node table fill them in from the operands; a tree
 // linked by hand (the parser's) gets them from ExprMarkSlots. The rest is the
-// node table's: a shared node's hash, its canonical form (commutative operands
-// in a fixed order: equal trees have the same one) and whether ExprEqual finds
-// it equal to nothing (it holds a NaN, or a code without an operator), and,
-// while a derivative is formed, its derivative and simplified form.
-struct ExprSlot {
+// node table's: a shared node's canonical form (commutative operands in a
+// fixed order: equal trees have the same one), whether ExprEqual finds it
+// equal to nothing (it holds a NaN, or a code without an operator), and what
+// one walk found for it (an ExprMemo's). One cache line.
+struct alignas(64) ExprSlot {
   ExprNode Node;  // first, so that a node's address is its slot's
   std::uint32_t Refs;
   std::uint32_t Size;
   std::uint32_t Params;  // the letters it holds: bit n for letter n, bit 26 for any other parameter number
   bool Shared;
   bool Incomparable;
-  std::uint8_t Marks;  // ExprMarkChanged: a rewrite fired in forming Simplified; ExprMarkSettled: a pass gives the node back
-  std::uint64_t Hash;
-  ExprNode* Canon;       // held, unless the node is its own
-  ExprNode* Derived;     // held while a derivative is formed
-  ExprNode* Simplified;  // held while a derivative or a simplifier pass is formed
+  // Of a shared node: ExprMarkChanged, a rewrite fired in forming its simplified
+  // form; ExprMarkSettled, a pass gives the node back. Of a plain one: ExprMarkLink (ExprNewLink).
+  std::uint8_t Marks;
+  ExprNode* Canon;  // held, unless the node is its own; of a link, the link made before it
+  // Held while one walk runs: the derivative while the raw derivative is
+  // formed, the simplified form while a simplifier pass runs (never both).
+  ExprNode* Memo;
 };
+static_assert(sizeof(ExprSlot) == 64);
 
-constexpr std::uint8_t ExprMarkChanged = 1, ExprMarkSettled = 2;
+constexpr std::uint8_t ExprMarkChanged = 1, ExprMarkSettled = 2, ExprMarkLink = 4;
 
 // The slot of a node made by ExprNewNode, as every node is.
 inline ExprSlot& ExprSlotOf(ExprNode* node) { return *reinterpret_cast<ExprSlot*>(node); }
@@ -83,6 +86,13 @@ inline ExprTree ExprShareNumber(double value) { return ExprShare(OpNumber, value
 // found or made in the table.
 ExprTree ExprShareTree(const ExprNode* tree);
 
+// A link of a simplifier pass's reordering: a plain node over operands it
+// borrows (shared nodes, a caller's plain ones, other links), chained to the
+// link made before it (older, or null). It never joins a tree: ExprFreeLinks
+// releases a chain, link by link, and leaves the operands alone.
+ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNode* older);
+void ExprFreeLinks(ExprNode* newest);
+
 // UsesParam and Size of a node from its code and its operands' slots. A leaf
 // counts itself alone, a function or negation its operand, as ExprEqual does.
 void ExprUpdateSlot(ExprNode* node);
@@ -93,8 +103,8 @@ void ExprMarkSlots(ExprNode* tree);
 // The canonical form of a shared node (see ExprSlot), made when first asked for.
 const ExprNode* ExprCanonical(const ExprNode* node);
 
-// The memo of one derivative or simplifier pass: the shared nodes whose
-// Derived or Simplified it set, each held until the memo is dropped, which
+// The memo of one walk (the raw derivative, or one simplifier pass): the
+// shared nodes whose Memo it set, each held until the memo is dropped, which
 // releases those and clears them.
 struct ExprMemo {
   std::vector<ExprNode*> Nodes;
@@ -102,8 +112,8 @@ struct ExprMemo {
   ExprMemo(const ExprMemo&) = delete;
   ExprMemo& operator=(const ExprMemo&) = delete;
   ~ExprMemo();
-  // Stores result into node's field (Derived or Simplified, empty before).
-  void Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result);
+  // Stores result into node's Memo (empty before).
+  void Store(ExprNode* node, ExprTree result);
 };
 
 // One simplifier pass over a shared tree: the tree ExprSimplify would give.

@@ -8,10 +8,11 @@
 // the memo's life. A shared node that a pass gives back as it is, with no
 // rewrite, is marked settled for good, and every later pass (the
 // differentiator's mostly meet what earlier ones left) takes it as it is
-// without a visit. A plain tree, the caller's, is
-// walked as it stands, and its sums and products are reordered in place, as
-// the pass has always done to its input; a shared node is never changed, and
-// its reordering is a new shared node.
+// without a visit. A plain tree, the caller's, is walked as it stands, and
+// its sums and products are reordered in place, as the pass has always done
+// to its input; a shared node is never changed: its reordering is made of
+// links (expr_owned.h), plain nodes over its operands that live while the
+// node is simplified, so that only what the pass gives back joins the table.
 //
 // Folding evaluates at the node where the walk meets a constant subtree,
 // first to last in the walk's order, so EvalDivByZero, the math error hook and
@@ -53,10 +54,16 @@ bool Equal(const ExprNode* a, const ExprNode* b) {
   return a->Code == b->Code && ExprSlotOf(a).Size == ExprSlotOf(b).Size && ExprEqual(a, b);
 }
 
+// Whether a reordering may move the node's own links: a node of the caller's
+// plain tree, neither shared nor a link.
+bool Movable(const ExprNode* node) { return !ExprIsShared(node) && (ExprSlotOf(node).Marks & ExprMarkLink) == 0; }
+
 double Fold(const ExprNode* node) {
-  if (!ExprIsShared(node) || ExprSlotOf(node).Size <= FoldWalkLimit) return ExprEval(node);
+  if (Movable(node) || ExprSlotOf(node).Size <= FoldWalkLimit) return ExprEval(node);
+  const ExprTree shared = ExprShareTree(node);  // a link, shared for the program
+  const ExprNode* root = shared.get();
   ExprProgram program;
-  ExprCompile(&program, &node, 1);
+  ExprCompile(&program, &root, 1);
   return ExprRun(program, nullptr);
 }
 
@@ -65,40 +72,51 @@ ExprTree Over(std::int16_t code, ExprTree left, ExprTree right) {
   return ExprShare(code, 0.0, std::move(left), std::move(right));
 }
 
+// The links one node's reordering made, released when its simplification ends.
+struct Links {
+  ExprNode* newest = nullptr;
+  Links() = default;
+  Links(const Links&) = delete;
+  Links& operator=(const Links&) = delete;
+  ~Links() { ExprFreeLinks(newest); }
+  ExprNode* New(std::int16_t code, ExprNode* left, ExprNode* right) {
+    return newest = ExprNewLink(code, left, right, newest);
+  }
+};
+
 // a op (p op q) becomes q op (a op p); then (p op q) op c becomes (q op c) op p.
 // In a plain tree only links move, and the slots of the inner nodes that took
-// new operands are brought up to date; where a node to change is shared, the
-// reordered node is a new shared one, held by kept. Returns the node to go on with.
-ExprNode* Reorder(ExprNode* node, ExprTree& kept) {
+// new operands are brought up to date; where a node to change is shared (or
+// a link), the reordered nodes are links over the same operands, which the
+// pass simplifies like any node and never keeps. Returns the node to go on with.
+ExprNode* Reorder(ExprNode* node, Links& links) {
   const std::int16_t code = node->Code;
   if (ExprNode* b = node->Right; b != nullptr && b->Code == code) {
     ExprNode* a = node->Left;
     ExprNode* p = b->Left;
     ExprNode* q = b->Right;
-    if (!ExprIsShared(node) && !ExprIsShared(b)) {
+    if (Movable(node) && Movable(b)) {
       node->Left = q;
       b->Left = a;
       b->Right = p;
       ExprUpdateSlot(b);
     } else {
-      ExprTree inner = Over(code, ExprShareTree(a), ExprShareTree(p));
-      kept = Over(code, ExprShareTree(q), std::move(inner));
-      node = kept.get();
+      ExprNode* inner = links.New(code, a, p);
+      node = links.New(code, q, inner);
     }
   }
   if (ExprNode* a = node->Left; a != nullptr && a->Code == code) {
     ExprNode* p = a->Left;
     ExprNode* q = a->Right;
     ExprNode* c = node->Right;
-    if (!ExprIsShared(node) && !ExprIsShared(a)) {
+    if (Movable(node) && Movable(a)) {
       node->Right = p;
       a->Left = q;
       a->Right = c;
       ExprUpdateSlot(a);
     } else {
-      ExprTree inner = Over(code, ExprShareTree(q), ExprShareTree(c));
-      kept = Over(code, std::move(inner), ExprShareTree(p));
-      node = kept.get();
+      ExprNode* inner = links.New(code, q, c);
+      node = links.New(code, inner, p);
     }
   }
   return node;
@@ -168,8 +186,8 @@ ExprTree Compute(ExprNode* node, ExprMemo& memo, bool& changed) {
     changed = true;
     return Number(value);
   }
-  ExprTree kept;
-  if (node->Code == OpPlus || node->Code == OpMult) node = Reorder(node, kept);
+  Links links;
+  if (node->Code == OpPlus || node->Code == OpMult) node = Reorder(node, links);
   if (ExprTree out; HasRewrites(node->Code) && Rewrite(node, memo, changed, out)) {
     changed = true;
     return out;
@@ -187,9 +205,9 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
   if (!ExprIsShared(node)) return Compute(node, memo, changed);
   ExprSlot& slot = ExprSlotOf(node);
   if ((slot.Marks & ExprMarkSettled) != 0) return ExprHold(node);
-  if (slot.Simplified != nullptr) {
+  if (slot.Memo != nullptr) {
     changed = changed || (slot.Marks & ExprMarkChanged) != 0;
-    return ExprHold(slot.Simplified);
+    return ExprHold(slot.Memo);
   }
   // A node held by one link alone is met once in a pass: it needs no memo.
   const bool once = slot.Refs == 1;
@@ -201,7 +219,7 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
   }
   changed = changed || fired;
   if (once) return result;
-  memo.Store(node, &ExprSlot::Simplified, ExprHold(result.get()));
+  memo.Store(node, ExprHold(result.get()));
   slot.Marks = fired ? ExprMarkChanged : 0;
   return result;
 }

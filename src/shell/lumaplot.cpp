@@ -84,7 +84,7 @@ void RedrawFunction(FunctionSet& f) {
 
 void GetFunction(FunctionSet& f) {
   ClearGraphWindow();
-  GetFunctionDialog(f.XTrees, f.YTrees, f.XTexts, f.YTexts, &f.Kind, &f.Xmin, &f.Xmax, &f.Ymax, &f.Tmin, &f.Tmax);
+  GetFunctionDialog(f);
   if (f.Kind == KindParametric) {
     f.Xmin = DrawnExtent.Xmin = -1.0;
     f.Xmax = DrawnExtent.Xmax = 1.0;

@@ -3,6 +3,7 @@
 // mapping. A math fault inside a curve abandons that curve only.
 #include "shell/plot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,39 +79,20 @@ void SampleCurve(const ExprNode* XTree, const ExprNode* YTree, double Tmin, doub
   const bool parametric = Kind == KindParametric;
   const ExprNode* const trees[2] = {XTree, YTree};
   ExprCompile(&CurveProgram, parametric ? trees : trees + 1, parametric ? 2 : 1);
-  double values[2] = {0.0, 0.0};
-  double t = Tmin;
-  double x = Xmin;
-  double y = 0.0;
-  double step = 0.0;
-  if (parametric) {
-    ExprSetParam(t, ParamT);
-    ExprRun(CurveProgram, values);
-    x = values[0];
-    y = values[1];
-    step = FpDiv(FpSub(Tmax, Tmin), NumOfSamples);
-  } else {
-    step = FpDiv(FpSub(Xmax, Xmin), NumOfSamples);
-    ExprSetParam(x, ParamX);
-    y = ExprRun(CurveProgram, nullptr);
-  }
-  RecordExtent(x, y, Kind);
-  WorldMoveTo(MapX(x, Xmin, Xmax), MapY(y, Ymax));
-  for (int i = 1; i <= NumOfSamples; ++i) {
-    if (parametric) {
-      t = FpAdd(t, step);
-      ExprSetParam(t, ParamT);
-      ExprRun(CurveProgram, values);
-      x = values[0];
-      y = values[1];
-    } else {
-      x = FpAdd(x, step);
-      ExprSetParam(x, ParamX);
-      y = ExprRun(CurveProgram, nullptr);
-    }
-    RecordExtent(x, y, Kind);
-    WorldLineTo(MapX(x, Xmin, Xmax), MapY(y, Ymax));
-  }
+  const double step = parametric ? FpDiv(FpSub(Tmax, Tmin), NumOfSamples) : FpDiv(FpSub(Xmax, Xmin), NumOfSamples);
+  bool moved = false;
+  ExprSweep(CurveProgram, parametric ? ParamT : ParamX, parametric ? Tmin : Xmin, step, std::max(0, +NumOfSamples) + 1,
+            [&](double value, int lane) {
+              const double x = parametric ? ExprResultAt(CurveProgram, 0, lane) : value;
+              const double y = ExprResultAt(CurveProgram, parametric ? 1 : 0, lane);
+              RecordExtent(x, y, Kind);
+              if (moved) {
+                WorldLineTo(MapX(x, Xmin, Xmax), MapY(y, Ymax));
+              } else {
+                WorldMoveTo(MapX(x, Xmin, Xmax), MapY(y, Ymax));
+                moved = true;
+              }
+            });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "expr/expr_messages.h"
 #include "gui/menu.h"
 #include "gui/screen.h"
+#include "gui/text.h"
 #include "machine/base/ascii.h"
 #include "machine/console/console.h"
 #include "shell/lumaplot.h"
@@ -44,15 +45,19 @@ std::string Printed(const ExprNode* tree) {
   return text;
 }
 
-// A text for a link: the function's text, when it reads back as the same tree
-// (the printer writes numbers with six digits, 0.00001 as 1e-05, which the parser
-// does not read); empty when it does not.
-std::string LinkText(const char (&text)[FunctionTextSize], const ExprNode* tree) {
+// A text for a link: the function's text as the user typed it, which types the
+// same tree again; for a function the program made, its printed text when that
+// reads back as the same tree (the printer writes numbers with six digits,
+// 0.00001 as 1e-05, which the parser does not read); else empty.
+std::string LinkText(const char (&typed)[FunctionTextSize], const char (&text)[FunctionTextSize],
+                     const ExprNode* tree) {
+  if (tree == nullptr) return {};
+  if (typed[0] != '\0') return Text(typed);
   std::string read = Text(text);
   ExprTakeParseError();
   const ExprTree back = ExprOwn(ExprParse(read.data()));
   ExprTakeParseError();
-  return back && tree != nullptr && ExprEqual(back.get(), tree) ? Text(text) : std::string();
+  return back && ExprEqual(back.get(), tree) ? Text(text) : std::string();
 }
 
 void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
@@ -149,22 +154,6 @@ std::optional<std::string> Decoded(std::string_view value) {
   return out;
 }
 
-// The characters typing the text gives: printable ASCII as it is, each other
-// character as '?', so that the parser refuses it; controls left out.
-std::string TypedText(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 32 && c <= 126) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xC0) {
-      const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-      if (!(c == 0xC2 && next >= 0x80 && next <= 0x9F)) out += '?';  // U+0080..U+009F are controls
-    }
-  }
-  return out;
-}
-
 struct LinkError {
   std::string message;
 };
@@ -177,7 +166,7 @@ const std::string* Part(const Parts& parts, std::string_view name) {
 // The text of a function part, checked as the entry line checks it.
 std::string CheckedText(const Parts& parts, std::string_view name, const char* label, const char* defaultText,
                         int allowed) {
-  std::string text = TypedText(*Part(parts, name));
+  std::string text = AsciiTypedText(*Part(parts, name), ShareMostText + 1);  // as the keys would type it
   if (text.size() > ShareMostText)
     throw LinkError{std::string(label) + " is longer than " + std::to_string(ShareMostText) + " characters"};
   if (text.empty()) text = defaultText;
@@ -206,14 +195,24 @@ void CheckInterval(double low, double high, const char* names) {
 
 // ---- the keys
 
+// The row of `menu` whose text begins with `prefix`.
+int RowOf(const MenuEntry* menu, int count, const char* prefix) {
+  for (int row = 1; row <= count; ++row)
+    if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) return row;
+  return 0;
+}
+
+
 constexpr ShareKey Return{13, 0};
 constexpr ShareKey Escape{27, 0};
 
+// The keys, as steps: each begins with a choice in a menu, which the program
+// must be offering when the step is typed.
 struct Typing {
-  std::vector<ShareKey> keys;
+  std::vector<ShareStep> steps;
   int x = 0, y = 0;  // where the pointer stands after the keys so far
 
-  void Key(ShareKey k) { keys.push_back(k); }
+  void Key(ShareKey k) { steps.back().keys.push_back(k); }
   void Chars(const std::string& text) {
     for (const char c : text) Key(ShareKey{static_cast<std::uint8_t>(c), 0});
   }
@@ -223,79 +222,71 @@ struct Typing {
     Chars(text);
     Key(Return);
   }
+  void Step(const MenuEntry* menu) { steps.push_back(ShareStep{menu, {}}); }
   // The row's hot key: its first letter.
   void HotKey(const MenuEntry* menu, int count, const char* prefix) {
-    for (int row = 1; row <= count; ++row) {
-      if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) {
-        const char c = menu[row].Text[0];
-        Key(ShareKey{static_cast<std::uint8_t>(AsciiLower(c)), 0});
-        return;
-      }
-    }
+    Step(menu);
+    Key(ShareKey{static_cast<std::uint8_t>(AsciiLower(menu[RowOf(menu, count, prefix)].Text[0])), 0});
   }
   // The pointer moved to (tx, ty) with the digit keys (10 pixels) and the
   // cursor keys (1 pixel), diagonally first.
   void MoveTo(int tx, int ty) {
-    struct Step {
+    struct Move {
       int dx, dy;
       ShareKey key;
     };
-    static constexpr Step Tens[] = {
+    static constexpr Move Tens[] = {
         {10, 10, {'3', 0}}, {-10, 10, {'1', 0}}, {10, -10, {'9', 0}}, {-10, -10, {'7', 0}},
         {10, 0, {'6', 0}},  {-10, 0, {'4', 0}},  {0, 10, {'2', 0}},   {0, -10, {'8', 0}},
     };
-    static constexpr Step Ones[] = {
+    static constexpr Move Ones[] = {
         {1, 1, {0, ScanPgDn}}, {-1, 1, {0, ScanEnd}},  {1, -1, {0, ScanPgUp}}, {-1, -1, {0, ScanHome}},
         {1, 0, {0, ScanRight}}, {-1, 0, {0, ScanLeft}}, {0, 1, {0, ScanDown}},  {0, -1, {0, ScanUp}},
     };
-    for (const auto* steps : {Tens, Ones}) {
-      const int size = steps == Tens ? 10 : 1;
+    for (const auto* moves : {Tens, Ones}) {
+      const int size = moves == Tens ? 10 : 1;
       for (int s = 0; s < 8; ++s) {
-        const Step& st = steps[s];
+        const Move& m = moves[s];
         auto fits = [&] {
           const int rx = tx - x, ry = ty - y;
-          const bool okX = st.dx == 0 ? true : (st.dx > 0 ? rx >= size : -rx >= size);
-          const bool okY = st.dy == 0 ? true : (st.dy > 0 ? ry >= size : -ry >= size);
+          const bool okX = m.dx == 0 ? true : (m.dx > 0 ? rx >= size : -rx >= size);
+          const bool okY = m.dy == 0 ? true : (m.dy > 0 ? ry >= size : -ry >= size);
           return okX && okY;
         };
         while (fits()) {
-          Key(st.key);
-          x += st.dx;
-          y += st.dy;
+          Key(m.key);
+          x += m.dx;
+          y += m.dy;
         }
       }
     }
   }
   // A row picked with the pointer and Return.
-  void PickRow(int row) {
+  void PickRow(const MenuEntry* menu, int count, const char* prefix) {
+    Step(menu);
     int px = 0, py = 0;
-    MenuRowPixel(row, &px, &py);
+    MenuRowPixel(RowOf(menu, count, prefix), &px, &py);
     MoveTo(px, py);
     Key(Return);
   }
 };
 
-int RowOf(const MenuEntry* menu, int count, const char* prefix) {
-  for (int row = 1; row <= count; ++row)
-    if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) return row;
-  return 0;
-}
-
 constexpr int MainMenuCount = static_cast<int>(std::size(MainMenu)) - 1;
 
 // A Set Scale row given a new value.
 void ScaleRow(Typing& t, const char* prefix, const std::string& value) {
-  t.PickRow(RowOf(SetScaleMenu, SetScaleCount, prefix));
+  t.PickRow(SetScaleMenu, SetScaleCount, prefix);
   t.Line(value);
 }
+
+// The parts a link may have.
+constexpr const char* Names[] = {"f", "x", "y", "a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
 
 void LinkKeys(const Parts& parts, Typing& t) {
   const bool parametric = Part(parts, "x") != nullptr && Part(parts, "y") != nullptr;
   if (!parametric && Part(parts, "f") == nullptr) {
     // Nothing to type; but a link of other parts is one whose function is missing.
-    static constexpr const char* Function[] = {"x", "y", "a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
-    for (const char* name : Function)
-      if (Part(parts, name) != nullptr) throw LinkError{"the link has no f=, or x= and y="};
+    if (!parts.empty()) throw LinkError{"the link has no f=, or x= and y="};
     return;
   }
   std::string texts[2];
@@ -328,11 +319,8 @@ void LinkKeys(const Parts& parts, Typing& t) {
     if (*scale != "auto" && *scale != "fixed") throw LinkError{"scale= is neither auto nor fixed"};
     fixed = *scale == "fixed";
   }
-  static constexpr const char* Whole[] = {"a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
-  bool whole = false;
-  for (const char* name : Whole) whole = whole || Part(parts, name) != nullptr;
 
-  // Get Function, the text or texts, the interval.
+  // Get Function, the text or texts, the interval, Exit.
   t.HotKey(MainMenu, MainMenuCount, "Get Function");
   t.HotKey(GetFunctionMenu, GetFunctionCount, parametric ? "X=F(t)" : "Y=F(x)");
   if (parametric) t.Line(texts[0]);
@@ -344,7 +332,6 @@ void LinkKeys(const Parts& parts, Typing& t) {
     t.Key(Return);
     t.Key(Return);
   }
-  if (!whole) return;
   t.HotKey(GetFunctionMenu, GetFunctionCount, "Exit");
 
   // The derivatives drawn over the picture, then a full redraw from Set Scale,
@@ -352,12 +339,12 @@ void LinkKeys(const Parts& parts, Typing& t) {
   const bool shownAny = shown[1] || shown[2] || shown[3];
   for (int d = 1; d <= 3; ++d) {
     if (!shown[d]) continue;
-    if (d == 2) t.PickRow(RowOf(MainMenu, MainMenuCount, "Second Der."));
+    if (d == 2) t.PickRow(MainMenu, MainMenuCount, "Second Der.");
     else t.HotKey(MainMenu, MainMenuCount, d == 1 ? "First Der." : "Third Der.");
   }
   const bool xRange = parametric && (xmin != -1.0 || xmax != 1.0);
   if (shownAny || fixed != (AutoScale == 0) || ymax != 1.0 || samples != NumOfSamples || xRange) {
-    t.PickRow(RowOf(MainMenu, MainMenuCount, "Set Scale"));
+    t.PickRow(MainMenu, MainMenuCount, "Set Scale");
     if (fixed != (AutoScale == 0)) t.HotKey(SetScaleMenu, SetScaleCount, SetScaleMenu[1].Text);
     if (xRange) {
       // Each end is accepted only on its side of the other one.
@@ -400,8 +387,8 @@ std::string ShareLink() {
   const FunctionSet& f = *Watched;
   const bool parametric = f.Kind == KindParametric;
   if (f.Kind != KindParametric && f.Kind != KindExplicit) return {};
-  const std::string y = LinkText(f.YTexts[0], f.YTrees[0]);
-  const std::string x = parametric ? LinkText(f.XTexts[0], f.XTrees[0]) : "-";
+  const std::string y = LinkText(f.YTyped, f.YTexts[0], f.YTrees[0]);
+  const std::string x = parametric ? LinkText(f.XTyped, f.XTexts[0], f.XTrees[0]) : "-";
   if (y.empty() || x.empty()) return {};
   std::string link = parametric ? "x=" + Encoded(x) + "&y=" + Encoded(y) : "f=" + Encoded(y);
   link += "&a=" + Number(parametric ? f.Tmin : f.Xmin) + "&b=" + Number(parametric ? f.Tmax : f.Xmax);
@@ -416,7 +403,7 @@ std::string ShareLink() {
   return link;
 }
 
-std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
+std::string ShareLinkSteps(std::string_view link, std::vector<ShareStep>& steps) {
   if (!link.empty() && link.front() == '#') link.remove_prefix(1);
   Parts parts;
   while (!link.empty()) {
@@ -424,11 +411,18 @@ std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
     const std::string_view part = link.substr(0, amp);
     link = amp == std::string_view::npos ? std::string_view() : link.substr(amp + 1);
     const std::size_t eq = part.find('=');
-    const std::string_view name = part.substr(0, eq);
+    std::string name(part.substr(0, eq));
     if (name.empty()) continue;
+    std::transform(name.begin(), name.end(), name.begin(), AsciiLower);  // F= is f=
+    if (std::find(std::begin(Names), std::end(Names), name) == std::end(Names)) {
+      std::string list;
+      for (const char* known : Names) list += std::string(list.empty() ? "" : ", ") + known + (std::strcmp(known, "fit") == 0 ? "" : "=");
+      return "its part " + std::string(part.substr(0, eq)) + (eq == std::string_view::npos ? "" : "=") + " is none of " +
+             list;
+    }
     const std::optional<std::string> value = Decoded(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
-    if (!value) return std::string(name) + "= is not properly percent-encoded";
-    parts[std::string(name)] = *value;
+    if (!value) return name + "= is not properly percent-encoded";
+    parts[name] = *value;
   }
   Typing typing{{}, PointerX, PointerY};
   const int startX = PointerX, startY = PointerY;
@@ -437,7 +431,20 @@ std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
   } catch (const LinkError& e) {
     return e.message;
   }
-  typing.MoveTo(startX, startY);
-  keys.insert(keys.end(), typing.keys.begin(), typing.keys.end());
+  // The arrow back where it started.
+  if (!typing.steps.empty()) {
+    typing.Step(MainMenu);
+    typing.MoveTo(startX, startY);
+    if (typing.steps.back().keys.empty()) typing.steps.pop_back();
+  }
+  steps.insert(steps.end(), typing.steps.begin(), typing.steps.end());
   return {};
+}
+
+std::string ShareStepHeld(const ShareStep& step) {
+  if (MenuChoosing() == step.menu) return {};
+  if (const char* message = WaitingMessage()) return std::string("Lumaplot said \"") + message + "\"";
+  const std::string expected = std::string("its menu \"") + step.menu[0].Text + "\"";
+  if (const MenuEntry* menu = MenuChoosing()) return std::string("Lumaplot is in its menu \"") + menu[0].Text + "\", not " + expected;
+  return "Lumaplot is not in " + expected;
 }

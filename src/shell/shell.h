@@ -22,11 +22,18 @@ enum FunctionKind : std::int16_t { KindNone = 0, KindParametric = 1, KindExplici
 
 constexpr int FunctionTextSize = 1024;
 
+// The function and its derivatives: index 0 the function, 1 to 3 its derivatives,
+// each a tree and its printed text. XTyped and YTyped hold the function's text
+// as the user typed it (in Get Function, or a link through its keys), which
+// reads back as the very tree of level 0; they are empty for a function the
+// program made (Deriv -> Func.) and for none.
 struct FunctionSet {
   ExprNode* XTrees[4];
   ExprNode* YTrees[4];
   char XTexts[4][FunctionTextSize];
   char YTexts[4][FunctionTextSize];
+  char XTyped[FunctionTextSize];
+  char YTyped[FunctionTextSize];
   std::int16_t Kind;
   double Xmin, Xmax, Ymax, Tmin, Tmax;
 };

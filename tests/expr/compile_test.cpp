@@ -106,25 +106,34 @@ struct TreeMaker {
 
 const double SpecialPoints[] = {0, -0.0, 1, -1, 2, 0.5, 1e-310, 1e200, -1e200, 32768, -32769.5, 1e19};
 
-TEST_F(CompileTest, ProgramGivesTheWalksValuesAndErrors) {
-  TreeMaker maker{std::mt19937(20261222), {}};
+// body(tree, program, maker, point) for `rounds` random trees of depth 6, each
+// compiled, with parameter 24 drawn; until a fatal failure.
+template <class Body>
+void ForRandomTrees(unsigned seed, int rounds, Body body) {
+  TreeMaker maker{std::mt19937(seed), {}};
   std::uniform_real_distribution<double> point(-4, 4);
-  int values = 0, errors = 0, divisions = 0;
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < rounds && !::testing::Test::HasFatalFailure(); ++round) {
     maker.earlier.clear();
     ExprTree tree = maker.Make(6);
     const ExprProgram program = Compile(tree.get());
     ExprSetParam(point(maker.rng), 24);
+    body(tree.get(), program, maker, point);
+  }
+}
+
+TEST_F(CompileTest, ProgramGivesTheWalksValuesAndErrors) {
+  int values = 0, errors = 0, divisions = 0;
+  ForRandomTrees(20261222, 4000, [&](const ExprNode* tree, const ExprProgram& program, TreeMaker& maker, auto& point) {
     for (int sample = 0; sample < 8; ++sample) {
       const double x = sample < 5 ? point(maker.rng) : SpecialPoints[maker.Pick(12)];
-      const EvalOutcome expected = EvalAt(tree.get(), x);
+      const EvalOutcome expected = EvalAt(tree, x);
       const EvalOutcome actual = RunAt(program, x);
       (expected.mathType != 0 || expected.fault != 0 ? errors : values)++;
       divisions += expected.divByZero;
       ASSERT_TRUE(Identical(actual, expected))
-          << Dump(tree.get()) << " at X=" << x << ": " << Describe(actual) << ", the walk gives " << Describe(expected);
+          << Dump(tree) << " at X=" << x << ": " << Describe(actual) << ", the walk gives " << Describe(expected);
     }
-  }
+  });
   // Both ways out must have been put to the test often.
   EXPECT_GT(values, 5000);
   EXPECT_GT(errors, 2000);
@@ -267,6 +276,197 @@ TEST_F(CompileTest, PairRunsBothTreesInTurnAndStorageIsReused) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(results[0]), std::bit_cast<std::uint64_t>(0.0));
   EXPECT_EQ(results[1], ExprEval(y.get()));
 }
+
+// ---- many samples in one pass: ExprRunLanes and ExprSweep
+
+// A sweep: the samples visited and the trees' values there, and how it ended.
+struct SweepRecord {
+  std::vector<double> samples, values;
+  EvalOutcome end;
+};
+
+SweepRecord Swept(const ExprProgram& program, int trees, double first, double step, int count) {
+  SweepRecord r;
+  r.end = OutcomeAt(first, [&] {
+    ExprSweep(program, ParamX, first, step, count, [&](double sample, int lane) {
+      r.samples.push_back(sample);
+      for (int t = 0; t < trees; ++t) r.values.push_back(ExprResultAt(program, t, lane));
+    });
+    return 0.0;
+  });
+  return r;
+}
+
+// What walking the trees in turn at each sample gives, up to the first error.
+SweepRecord Walked(const ExprNode* const* trees, int n, double first, double step, int count) {
+  SweepRecord r;
+  bool divided = false;
+  double x = first;
+  for (int i = 0; i < count; ++i, x += step) {
+    std::vector<double> here;
+    for (int t = 0; t < n; ++t) {
+      const EvalOutcome o = EvalAt(trees[t], x);
+      divided = divided || o.divByZero;
+      if (o.mathType != 0 || o.fault != 0) {
+        r.end = o;
+        r.end.divByZero = divided;
+        return r;
+      }
+      here.push_back(o.value);
+    }
+    r.samples.push_back(x);
+    r.values.insert(r.values.end(), here.begin(), here.end());
+  }
+  r.end.divByZero = divided;
+  return r;
+}
+
+std::string Differences(const SweepRecord& run, const SweepRecord& walk) {
+  if (!SameOutcome(run.end, walk.end))
+    return "ends with " + Describe(run.end) + ", the walk with " + Describe(walk.end);
+  if (run.samples.size() != walk.samples.size())
+    return "visits " + std::to_string(run.samples.size()) + " samples, the walk " + std::to_string(walk.samples.size());
+  for (std::size_t i = 0; i < run.samples.size(); ++i)
+    if (!SameBits(run.samples[i], walk.samples[i])) return "sample " + std::to_string(i) + " is another number";
+  for (std::size_t i = 0; i < run.values.size(); ++i)
+    if (!SameBits(run.values[i], walk.values[i]))
+      return "value " + std::to_string(i) + ": " + std::to_string(run.values[i]) + ", the walk gives " +
+             std::to_string(walk.values[i]);
+  return "";
+}
+
+// Both ways to the exact error of a product, as ExactPowerTest has them.
+class LanesTest : public ExprTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    ExprPowersUseFma(true);
+    ExprTest::TearDown();
+  }
+};
+
+TEST_P(LanesTest, SweepGivesTheWalksValuesAndStopsAtItsError) {
+  if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
+  int stopped = 0, divided = 0, long_ = 0;
+  const unsigned seed = GetParam() ? 515 : 616;
+  ForRandomTrees(seed, 1500, [&](const ExprNode* tree, const ExprProgram& program, TreeMaker& maker, auto& point) {
+    // Steps that reach 0 exactly, and others; sweeps shorter and longer than a pass.
+    const bool exact = maker.Pick(2) == 0;
+    const double step = exact ? 0.25 : point(maker.rng) / 50;
+    const double first = exact ? -0.25 * maker.Pick(40) : point(maker.rng);
+    const int count = 1 + maker.Pick(300);
+    const SweepRecord walk = Walked(&tree, 1, first, step, count);
+    const SweepRecord run = Swept(program, 1, first, step, count);
+    ASSERT_EQ(Differences(run, walk), "") << Dump(tree) << " from " << first << " by " << step;
+    stopped += walk.end.mathType != 0 || walk.end.fault != 0;
+    divided += walk.end.divByZero;
+    long_ += walk.samples.size() > 64;
+  });
+  // Every way a sweep goes must have been taken often.
+  EXPECT_GT(stopped, 200);
+  EXPECT_GT(divided, 100);
+  EXPECT_GT(long_, 300);
+}
+
+TEST_P(LanesTest, PairSweepsBothTreesAndStopsAtTheFirstError) {
+  if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
+  ExprTree x = Parse("cos(x)*sqrt(x)+1/x");
+  ExprTree y = Parse("sin(x)*ln(x)");
+  const ExprNode* trees[2] = {x.get(), y.get()};
+  ExprProgram program;
+  ExprCompile(&program, trees, 2);
+  // From 3 down through 0 (a division by zero, then ln's error at 0 in Y), and from -1 up (sqrt's at once).
+  for (double first : {3.0, -1.0, 0.5}) {
+    const double step = first == -1.0 ? 0.125 : -0.0625;
+    const SweepRecord walk = Walked(trees, 2, first, step, 200);
+    EXPECT_EQ(Differences(Swept(program, 2, first, step, 200), walk), "") << first;
+    EXPECT_NE(walk.end.mathType, 0) << first;
+  }
+}
+
+// A program with many values alive at once gets fewer lanes: its sweep is
+// still the one sample at a time. Here (sum of sin(k*x)) + (sum of x*sin(k*x)),
+// all over x: every sine is kept from the first sum to the second.
+TEST_P(LanesTest, LargeProgramSweepsAsItRunsSampleBySample) {
+  if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
+  auto sine = [](int k) {
+    return ExprMakeUnary(OpSin, ExprMakeBinary(OpMult, ExprMakeNumber(k), ExprMakeLeaf(OpParameter, ParamX)));
+  };
+  ExprTree sines = sine(1), products = ExprMakeBinary(OpMult, ExprMakeLeaf(OpParameter, ParamX), sine(1));
+  for (int k = 2; k <= 700; ++k) {
+    sines = ExprMakeBinary(OpPlus, std::move(sines), sine(k));
+    ExprTree product = ExprMakeBinary(OpMult, ExprMakeLeaf(OpParameter, ParamX), sine(k));
+    products = ExprMakeBinary(OpPlus, std::move(products), std::move(product));
+  }
+  ExprTree tree = ExprMakeBinary(OpDiv, ExprMakeBinary(OpPlus, std::move(sines), std::move(products)),
+                                 ExprMakeLeaf(OpParameter, ParamX));
+  const ExprProgram program = Compile(tree.get());
+  EXPECT_LT(program.Lanes, 64);
+  SweepRecord bySample;
+  double x = -10;
+  bySample.end = OutcomeAt(x, [&] {
+    for (int i = 0; i < 201; ++i, x += 0.125) {
+      ExprSetParam(x, ParamX);
+      bySample.samples.push_back(x);
+      bySample.values.push_back(ExprRun(program, nullptr));
+    }
+    return 0.0;
+  });
+  EXPECT_TRUE(bySample.end.divByZero);  // at 0
+  EXPECT_EQ(Differences(Swept(program, 1, -10, 0.125, 201), bySample), "");
+}
+
+// Each step with a constant operand, every function and the powers, at the
+// points where a quiet pass could let through what the walk reports, or
+// compute other bits: a lane is done only where the walk reports nothing
+// and gives the same bits.
+TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
+  if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
+  const char* const texts[] = {
+      "x*3",      "3*x",       "x+0.5",    "0.5+x",    "x-7",      "7-x",        "x/3",       "3/x",
+      "x/0",      "0/x",       "x^2",      "x^3",      "x^(0-2)",  "x^0.5",      "x^1.5",     "x^2.7",
+      "2^x",      "0^x",       "(0-8)^x",  "x^x",      "x%3",      "7%x",        "x%0",       "sqr(x)",
+      "sqrt(x)",  "ln(x)",     "log(x)",   "exp(x)",   "sin(x)",   "cos(x)",     "tan(x)",    "arcsin(x)",
+      "arccos(x)", "arctan(x)", "abs(x)",  "-x",       "x min 1",  "1 max x",    "x*x+x/x",   "(x-x)^(0-1)",
+      "sin(x)*x^2+1/x", "exp(x)^2", "x*123456789", "0.000001/x", "sqrt(x)*x", "2*x+3*x-x*x", "x*x*x*x",
+  };
+  const double points[] = {0,       -0.0,     1,        -1,     2,     0.5,    -0.5,   3,      1e-310, -1e-310,
+                           1e-160,  1e154,    1e155,    1e200,  -1e200, 1e308, -1e308, 709.5,  710,    -745.2,
+                           32768,   -32769.5, 1e19,     0x1p63, -0x1p63, 0x1.fffffffffffffp62, 1.0 / 3, 7,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           // Its square lies 0.499 ulp from x * x, and pow rounds it the other way.
+                           -0x1.2dabd00b93e45p+2};
+  const int count = static_cast<int>(sizeof points / sizeof points[0]);
+  int done = 0, stopped = 0;
+  for (const char* text : texts) {
+    ExprTree tree = Parse(text);
+    ASSERT_NE(tree, nullptr) << text;
+    const ExprProgram program = Compile(tree.get());
+    for (int k = 0; k < count;) {
+      const int n = ExprRunLanes(program, ParamX, points + k, count - k);
+      // The values first: the walks below run the program's own trees, not the program.
+      std::vector<double> values;
+      for (int lane = 0; lane < n; ++lane) values.push_back(ExprResultAt(program, 0, lane));
+      for (int lane = 0; lane < n; ++lane) {
+        const double x = points[k + lane];
+        const EvalOutcome walk = EvalAt(tree.get(), x);
+        EXPECT_TRUE(walk.mathType == 0 && walk.fault == 0 && !walk.divByZero && SameBits(values[lane], walk.value))
+            << text << " at " << x << ": a lane gives " << values[lane] << ", the walk " << Describe(walk);
+      }
+      done += n;
+      k += n;
+      if (k < count) {
+        ++stopped;
+        ++k;  // for ExprRun to report: the table above
+      }
+    }
+  }
+  EXPECT_GT(done, 1000);
+  EXPECT_GT(stopped, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, LanesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Fused" : "Split"; });
 
 // ---- the exact powers against pow
 

@@ -30,17 +30,13 @@ std::string Typed(const std::string& text, std::size_t most = HostPasteLimit) {
   return KeyCaseTyped(keys);
 }
 
-TEST(HostKeys, TypedTextsOfTheTable) {
-  for (const TypedTextCase& c : ReadKeyCases().texts) EXPECT_EQ(Typed(c.text), c.typed) << c.what;
-}
-
-TEST(HostKeys, BrokenUtf8StandsForOneCharacterOrNone) {
-  EXPECT_EQ(Typed("\x80\xbfx"), "x");        // stray continuation bytes stand for nothing
-  EXPECT_EQ(Typed("x\xc3+1"), "x?+1");       // a sequence cut off is still a character
-  EXPECT_EQ(Typed("x\xe2\x88"), "x?");       // also at the end
-  EXPECT_EQ(Typed("x\xc0\x80+1"), "x?+1");   // an overlong NUL is no control to leave out
-  EXPECT_EQ(Typed("x\xc1\x8d+1"), "x?+1");   // nor an overlong line end
-  EXPECT_EQ(Typed("\xff\xfe" "a"), "??a");
+TEST(HostKeys, ATypedTextGivesTheKeysOfItsCharacters) {
+  // The characters are AsciiTypedText's (tests/machine/ascii_test.cpp); each
+  // comes with its key's scan code.
+  EXPECT_EQ(Typed("Qa \u00e9\r\n1"), "Qa ?1");
+  std::vector<HostPcKey> keys;
+  HostTypedKeys("q 1", 8, keys);
+  EXPECT_EQ(keys, (std::vector<HostPcKey>{{'q', 16}, {' ', ScanSpace}, {'1', 0}}));
 }
 
 TEST(HostKeys, TypingStopsAtTheLimit) {

@@ -14,11 +14,13 @@
 #include "shell/shell.h"
 
 // Each level as "X1 <text>" (a present tree) or "X1 -<text>" (an absent one),
-// then the kind and the numbers; the trees are released and "live N" tells how
-// many nodes were still allocated after that.
+// the texts as typed as "XT <text>" and "YT <text>", then the kind and the
+// numbers; the trees are released and "live N" tells how many nodes were still
+// allocated after that.
 inline void ReportFunctionSet(FunctionSet& f) {
   for (int i = 0; i < 4; ++i) std::fprintf(stderr, "X%d %s%s\n", i, f.XTrees[i] ? "" : "-", f.XTexts[i]);
   for (int i = 0; i < 4; ++i) std::fprintf(stderr, "Y%d %s%s\n", i, f.YTrees[i] ? "" : "-", f.YTexts[i]);
+  std::fprintf(stderr, "XT %s\nYT %s\n", f.XTyped, f.YTyped);
   std::fprintf(stderr, "kind %d\nx %g %g\nt %g %g\nymax %g\n", f.Kind, f.Xmin, f.Xmax, f.Tmin, f.Tmax, f.Ymax);
   for (int i = 0; i < 4; ++i) {
     ExprFree(f.XTrees[i]);

@@ -12,9 +12,7 @@
 
 namespace {
 
-void RunDialog(FunctionSet& f) {
-  GetFunctionDialog(f.XTrees, f.YTrees, f.XTexts, f.YTexts, &f.Kind, &f.Xmin, &f.Xmax, &f.Ymax, &f.Tmin, &f.Tmax);
-}
+void RunDialog(FunctionSet& f) { GetFunctionDialog(f); }
 
 Outcome RunGetFunction(const std::string& script) { return RunScenario(DialogScenario(script, RunDialog)); }
 
@@ -165,6 +163,33 @@ TEST(DialogGetFunction, AnotherParameterIsRefusedOnceAndAskedAgain) {
     const std::string key = std::string(c.levels).substr(0, 2);
     EXPECT_EQ(key + " " + ReportLine(o.err, key) + "\n", c.levels);
     EXPECT_EQ(ReportLine(o.err, "live"), "0");
+  }
+}
+
+TEST(DialogGetFunction, TheFunctionKeepsItsTextAsTypedBesideThePrintedOne) {
+  // The text that was accepted, before the parser upper-cased it; a function
+  // made by "Deriv -> Func." was typed by no one.
+  const struct {
+    std::string script;
+    const char* levels;
+  } cases[] = {
+      {"'y' " + Enter("sin(x)") + "ret ret 'e'", "Y0 sin(X)\nXT \nYT sin(x)\n"},
+      {"'y' " + Enter("0.00001*x") + "ret ret 'e'", "Y0 1e-05*X\nXT \nYT 0.00001*x\n"},
+      {"'y' esc 'x' sp '^' sp '2' ret ret ret 'e'", "Y0 X^2\nXT \nYT x ^ 2\n"},
+      {"'y' " + Enter("sin(t)") + "ret " + Enter("cos(x)") + "ret ret 'e'", "Y0 cos(X)\nXT \nYT cos(x)\n"},
+      {"'y' " + Enter("sin(") + "ret " + Enter("x/2") + "ret ret 'e'", "Y0 X/2\nXT \nYT x/2\n"},
+      {"'x' " + Enter("") + Enter("Sqr(t)") + "ret ret 'e'", "Y0 sqr(T)\nXT t\nYT Sqr(t)\n"},
+      // A fault while the derivatives are built leaves the function as typed.
+      {"'y' " + Enter("x*sqrt(0-1)") + "ret ret 'e'", "Y0 X*SQRT(0-1)\nXT \nYT x*sqrt(0-1)\n"},
+      {"'y' " + Enter("x^3") + "ret ret 'd' 'e'", "Y0 X^2*3\nXT \nYT \n"},
+      {"'x' " + Enter("t*t") + Enter("t") + "ret ret 'd' 'e'", "Y0 1\nXT \nYT \n"},
+      {"'y' " + Enter("x^3") + "ret ret 'd' 'y' " + Enter("x^4") + "ret ret 'e'", "Y0 X^4\nXT \nYT x^4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome o = RunGetFunction(c.script);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Levels(o, {"Y0", "XT", "YT"}), c.levels);
   }
 }
 

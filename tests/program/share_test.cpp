@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,14 @@ std::string Last(const std::string& err, const std::string& tag) {
   return text;
 }
 
+// The keys of a link's steps, one after another; the message of a refusal.
+std::string LinkKeys(const std::string& link, std::vector<ShareKey>& keys) {
+  std::vector<ShareStep> steps;
+  const std::string message = ShareLinkSteps(link, steps);
+  for (const ShareStep& s : steps) keys.insert(keys.end(), s.keys.begin(), s.keys.end());
+  return message;
+}
+
 // The keys a link gives in a program that has just opened graphics, as script items.
 std::string LinkScript(const std::string& link) {
   Scenario s = Program("");
@@ -58,7 +68,7 @@ std::string LinkScript(const std::string& link) {
     GraphicsInit();
     UpdateDerivativeCaptions(MainMenu, ShowCurve);
     std::vector<ShareKey> keys;
-    const std::string message = ShareLinkKeys(link, keys);
+    const std::string message = LinkKeys(link, keys);
     if (!message.empty()) std::fprintf(stderr, "refused:%s\n", message.c_str());
     for (const ShareKey& k : keys) std::fprintf(stderr, "%s:%d ", k.ascii != 0 ? "key" : "ext", k.ascii != 0 ? k.ascii : k.scan);
     std::fprintf(stderr, "\n");
@@ -95,7 +105,7 @@ void ExpectSameScreen(const Screen& a, const Screen& b) {
 struct Session {
   const char* what;
   std::string script;  // a user's keys, ending in the main menu after a full picture
-  const char* link;    // the link written after it
+  const char* link;    // the link written after it, or how it begins
 };
 
 const std::string Esc = "esc ";
@@ -103,7 +113,24 @@ std::string Enter(const std::string& text) { return "esc '" + text + "' ret "; }
 
 const Session Sessions[] = {
     {"function fitted by a redraw", "'g' 'y' " + Enter("x^2-4") + Enter("-3") + Enter("3") + "'e' 'r' ",
-     "f=(X%5E2-4)&a=-3&b=3&scale=auto&ymax=5.000000000000023&n=100"},
+     "f=x%5E2-4&a=-3&b=3&scale=auto&ymax=5.000000000000023&n=100"},
+    // Texts whose printed form reads back as another function: the link carries
+    // them as typed.
+    {"a small number", "'g' 'y' " + Enter("0.00001*x") + "ret ret 'e' 'f' 'r' ", "f=0.00001*x&"},
+    {"digits beyond six", "'g' 'y' " + Enter("1.23456789*x^2") + "ret ret 'e' 't' 'r' ", "f=1.23456789*x%5E2&"},
+    {"a large number", "'g' 'y' " + Enter("x*1000000-3") + "ret ret 'e' 'r' ", "f=x*1000000-3&"},
+    {"blanks and small letters",
+     "'g' 'y' esc 'sin(x)' sp '+' sp '0.1234567*cos(3*x)' ret ret ret 'e' 'f' 'r' ",
+     "f=sin(x)%20+%200.1234567*cos(3*x)&"},
+    {"a curve of such numbers", "'g' 'x' " + Enter("cos(t)*1.0000001") + Enter("sin(t)/3.14159265") +
+     Enter("0") + Enter("6.2831853") + "'e' 'f' 'r' ", "x=cos(t)*1.0000001&y=sin(t)/3.14159265&a=0&b=6.2831853&"},
+    {"a math fault while the derivatives are built", "'g' 'y' " + Enter("x*sqrt(0-1)") + "ret ret ret 'e' ",
+     "f=x*sqrt(0-1)&"},
+    // A function made from a derivative, whose printed form reads back exactly.
+    {"the first derivative made the function", "'g' 'y' " + Enter("x^3-x") + "ret ret 'd' 'e' 't' 'r' ",
+     "f=(X%5E2*3-1)&"},
+    {"a curve's derivative made the curve", "'g' 'x' " + Enter("t*t") + Enter("sin(t)") + "ret ret 'd' 'e' 'f' 'r' ",
+     "x=T*2&y=cos(T)&"},
     {"derivatives drawn on their own, then a redraw", "'g' 'y' " + Enter("sin(3*x)*x") + "ret ret 'e' 'f' 't' 'r' ",
      nullptr},
     {"curve fitted by a redraw",
@@ -112,6 +139,8 @@ const Session Sessions[] = {
     {"a curve on a fixed X range right of 1", "", "x=T%2B5&y=T&xmin=4&xmax=6.25&scale=fixed&ymax=0.5"},
     {"a curve on a fixed X range", "", "x=cos(3*t)&y=sin(2*t)&a=0&b=6.5&scale=fixed&ymax=1.5&xmin=-2&xmax=2&d=1"},
     {"fit after the link's own values", "", "f=x%5E2-4&fit"},
+    {"a plain link", "", "f=sin(3*x)*x"},
+    {"a plain link of a curve", "", "x=cos(3*t)&y=sin(2*t)"},
 };
 
 TEST(Share, ALinkOfAPictureOpensTheSamePictureAgain) {
@@ -123,7 +152,7 @@ TEST(Share, ALinkOfAPictureOpensTheSamePictureAgain) {
     ASSERT_EQ(a.status, HeadlessScriptExhausted) << a.err;
     const std::string link = Last(a.err, "link:");
     if (!s.script.empty() && s.link != nullptr) {
-      EXPECT_EQ(link, s.link);
+      EXPECT_EQ(link.substr(0, std::strlen(s.link)), s.link);
     }
     // The link opened in a fresh program.
     const std::string keys = LinkScript(link);
@@ -156,17 +185,19 @@ TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
   EXPECT_EQ(Last(none.err, "formulas:"), "");
 }
 
-TEST(Share, AFunctionWhosePrintedFormReadsBackAsAnotherHasNoLink) {
+TEST(Share, AFunctionMadeFromADerivativeWhosePrintedFormReadsBackAsAnotherHasNoLink) {
   // The printer writes six digits and small or large numbers with an exponent,
-  // which the parser does not read: such a picture gets no link rather than one
-  // to another function; its formulas are given all the same.
-  for (const char* text : {"0.00001*x", "1.23456789*x", "x*1000000"}) {
-    const Outcome o = RunScenario(Reporting("'g' 'y' " + Enter(text) + "ret ret 'e' "));
+  // which the parser does not read: a function typed by no one and printed so
+  // gets no link rather than one to another function; its formulas are given
+  // all the same.
+  for (const char* text : {"0.00001*x^2", "1.23456789*x^2", "x^2*1000000"}) {
+    const Outcome o = RunScenario(Reporting("'g' 'y' " + Enter(text) + "ret ret 'd' 'e' "));
     EXPECT_EQ(Last(o.err, "link:"), "") << text;
     EXPECT_NE(Last(o.err, "formulas:"), "") << text;
   }
-  const Outcome plain = RunScenario(Reporting("'g' 'y' " + Enter("0.5*x+100") + "ret ret 'e' "));
-  EXPECT_NE(Last(plain.err, "link:"), "");
+  // A curve, one of whose texts reads back as another.
+  const Outcome curve = RunScenario(Reporting("'g' 'x' " + Enter("t*t") + Enter("t*0.00001") + "ret ret 'd' 'e' "));
+  EXPECT_EQ(Last(curve.err, "link:"), "");
 }
 
 TEST(Share, TheFormulasAreWholeBeyondTheLegendsText) {
@@ -179,32 +210,66 @@ TEST(Share, TheFormulasAreWholeBeyondTheLegendsText) {
   EXPECT_EQ(line.find("...>"), std::string::npos);
 }
 
-TEST(Share, TheOldLinksTypeTheFunctionAndLeaveTheDialogOpen) {
+TEST(Share, ALinkTypesTheFunctionAndEndsInTheMainMenu) {
   const struct {
     const char* link;
     const char* keys;
   } cases[] = {
-      {"#f=sin(3*x)*x", "gy\x1bsin(3*x)*x\r\r\r"},
-      {"f=x%5E2%2B1", "gy\x1bx^2+1\r\r\r"},
-      {"#x=cos(3*t)&y=sin(2*t)", "gx\x1b" "cos(3*t)\r\x1bsin(2*t)\r\r\r"},
-      {"#x=&y=t*t", "gx\x1bt\r\x1bt*t\r\r\r"},  // an empty X(t) is t
-      {"#g=x", ""},
+      {"#f=sin(3*x)*x", "gy\x1bsin(3*x)*x\r\r\re"},
+      {"f=x%5E2%2B1", "gy\x1bx^2+1\r\r\re"},
+      {"#x=cos(3*t)&y=sin(2*t)", "gx\x1b" "cos(3*t)\r\x1bsin(2*t)\r\r\re"},
+      {"#x=&y=t*t", "gx\x1bt\r\x1bt*t\r\r\re"},  // an empty X(t) is t
       {"", ""},
-      {"#f=x%0A%09*2", "gy\x1bx*2\r\r\r"},  // controls left out as a paste leaves them
-      {"#f=x&a=-2.5&b=1e3", "gy\x1bx\r\x1b-2.5\r\x1b" "1000\r" "e"},
+      {"#&", ""},
+      {"#f=x%0A%09*2", "gy\x1bx*2\r\r\re"},  // controls left out as a paste leaves them
+      {"#f=x&a=-2.5&b=1e3", "gy\x1bx\r\x1b-2.5\r\x1b" "1000\re"},
+      {"#F=x&A=-2&Fit", "gy\x1bx\r\x1b-2\r\x1b" "1\rer"},  // names in any case
   };
   for (const auto& c : cases) {
     std::vector<ShareKey> keys;
-    EXPECT_EQ(ShareLinkKeys(c.link, keys), "") << c.link;
+    EXPECT_EQ(LinkKeys(c.link, keys), "") << c.link;
     EXPECT_EQ(Keys(keys), c.keys) << c.link;
   }
 }
 
+TEST(Share, EachStepOfALinkBeginsWithAChoiceInTheMenuItExpects) {
+  // Only while the program offers that menu is the step typed: a derivative
+  // refused, say, leaves it at a message instead, and the link stops there.
+  const Outcome o = RunScenario([] {
+    Scenario s = Program("");
+    s.entry = [](int, char**) {
+      GraphicsInit();
+      UpdateDerivativeCaptions(MainMenu, ShowCurve);
+      std::vector<ShareStep> steps;
+      const std::string message = ShareLinkSteps("f=x&d=12&n=50", steps);
+      for (const ShareStep& step : steps) {
+        std::fprintf(stderr, "%s:", step.menu[0].Text);
+        for (const ShareKey& k : step.keys) std::fprintf(stderr, "%c", k.ascii >= 32 ? k.ascii : '.');
+        std::fprintf(stderr, "|");
+      }
+      std::fprintf(stderr, "%s\n", message.c_str());
+      GraphicsClose();
+      return 0;
+    };
+    return s;
+  }());
+  // Get Function, Y=F(x) with the text and the interval, Exit, First Der.,
+  // Second Der. and Set Scale picked with the pointer, the samples, Exit, and
+  // the pointer back.
+  // Pointer moves are digits and cursor keys (shown as '.').
+  const std::regex want(
+      "Function Drawing:g\\|Get Function:y\\.x\\.\\.\\.\\|Get Function:e\\|Function Drawing:f\\|"
+      "Function Drawing:[0-9.]+\\|Function Drawing:[0-9.]+\\|Set Scale:[0-9.]*\\.50\\.\\|Set Scale:e\\|"
+      "Function Drawing:[0-9.]+\\|\n");
+  EXPECT_TRUE(std::regex_search(o.err, want)) << o.err;
+}
+
 TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
   const std::string longText(1024, 'x');
+  const std::string Parts = "f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit";
   const struct {
     std::string link;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"x=cos(&y=sin(t)", "X(t): Param. expected"},
       {"x=*t&y=2", "X(t): One operand only"},
@@ -233,15 +298,18 @@ TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
       {"x=t&y=t&xmin=3&xmax=3", "the interval xmin= to xmax= is empty or too wide"},
       {"x=t", "the link has no f=, or x= and y="},
       {"a=1&b=2", "the link has no f=, or x= and y="},
+      {"g=x", "its part g= is none of " + Parts},
+      {"f=x&top", "its part top is none of " + Parts},
+      {"f=x&Scale=Auto", "scale= is neither auto nor fixed"},
   };
   for (const auto& c : cases) {
     std::vector<ShareKey> keys = {{'k', 0}};
-    EXPECT_EQ(ShareLinkKeys(c.link, keys), c.message) << c.link;
+    EXPECT_EQ(LinkKeys(c.link, keys), c.message) << c.link;
     EXPECT_EQ(keys.size(), 1u) << c.link;
   }
   // The longest text the entry line holds is taken.
   std::vector<ShareKey> keys;
-  EXPECT_EQ(ShareLinkKeys("f=" + std::string(1021, '1') + "*x", keys), "");
+  EXPECT_EQ(LinkKeys("f=" + std::string(1021, '1') + "*x", keys), "");
 }
 
 }  // namespace

@@ -635,6 +635,9 @@ TEST(HeadlessTool, RunsThePlotterFromAScriptAndWritesItsScreen) {
       {{"--", "-z"}, 0, "Usage: lumaplot [-z]", {0, 0}},
       {{"--script"}, 2, "--script needs a value", {0, 0}},
       {{"--script=", "--png"}, 2, "--png needs a value", {0, 0}},
+      // An empty name would write no picture and still succeed.
+      {{"--script", "'ey'", "--png="}, 2, "--png needs a file name", {0, 0}},
+      {{"--script", "'ey'", "--png", ""}, 2, "--png needs a file name", {0, 0}},
       {{"--adapter=1", "--script='ey'", "--png=" + png}, 0, "", {640, 200}},
       {{"--script='ey'", "--png", png, "extra"}, 2, "unknown option extra", {0, 0}},
       {{"--bogus"}, 2, "unknown option --bogus", {0, 0}},

@@ -8,7 +8,8 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, useSite } from './site.mjs';
+import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
+         useSite } from './site.mjs';
 
 let url, browser;
 useSite((site) => ({ url, browser } = site));
@@ -49,12 +50,17 @@ describe('sessions typed in the page look as on the headless host', () => {
 });
 
 describe('a link carries the function', () => {
+  // Every link ends in the main menu.
   const cases = [
-    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret" },
-    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret" },
+    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'" },
+    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret 'e'" },
     { what: 'link-parametric', hash: '#x=cos(3*t)&y=sin(2*t)',
-      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
-    { what: 'link-without-function', hash: '#g=x', script: '' },
+      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret 'e'" },
+    { what: 'link-names-in-capitals', hash: '#F=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'" },
+    { what: 'link-empty', hash: '#', script: '' },
+    // The curve stops at its math error; the function was entered all the same.
+    { what: 'link-math-error', hash: '#f=sqrt(x)', script: "'g' 'y' 'sqrt(x)' ret ret ret 'e'",
+      formulas: /^Y\(x\) = sqrt\(X\)\nY'\(x\) = /, address: /#f=sqrt\(x\)&a=-1&b=1&/ },
     // A whole picture: the interval, a derivative, and a Redraw that fits the scale.
     { what: 'link-fitted', hash: '#f=x%5E2-4&a=-3&b=3&d=1&fit',
       script: "'g' 'y' esc 'x^2-4' ret esc '-3' ret esc '3' ret 'e' 'f' 'r'" },
@@ -63,6 +69,35 @@ describe('a link carries the function', () => {
     test(c.what, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
       await assertSamePicture(page, c.what, c.script);
+      assert.equal(await page.textContent('#state'), '');
+      if (c.formulas) assert.match(await page.textContent('#formulas'), c.formulas);
+      if (c.address) assert.match(page.url(), c.address);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // The program may answer a link otherwise than its keys expect (a derivative
+  // it cannot form, whatever the reason): the link stops there, says why, and
+  // types nothing into another menu.
+  const stopped = [
+    { what: 'link-stopped-at-a-derivative', hash: '#f=abs(x)&d=2', said: 'ABS function.',
+      script: "'g' 'y' 'abs(x)' ret ret ret" },
+    { what: 'link-stopped-at-a-derivative-of-a-plain-link', hash: '#f=x%20min%201', said: 'MIN operator.',
+      script: "'g' 'y' 'x' sp 'min' sp '1' ret ret ret" },
+    { what: 'link-stopped-at-a-curve\'s-derivative', hash: '#x=abs(t)&y=t&d=1', said: 'No deriv - ABS',
+      script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret" },
+  ];
+  for (const c of stopped) {
+    test(c.what, async () => {
+      const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
+      await assertSamePicture(page, c.what, c.script);
+      assert.equal(await page.textContent('#state'),
+                   `The link was opened only in part: Lumaplot said "${c.said}", so the rest of it was not typed.`);
+      // The user goes on: Return, and the program is in Get Function, as the headless one.
+      await give(page, [['Enter']]);
+      await settled(page);
+      await assertSamePicture(page, `${c.what}-then-return`, `${c.script} ret`);
       assert.deepEqual(errors, []);
       await page.close();
     });
@@ -74,7 +109,7 @@ describe('a link carries the function', () => {
     await page.keyboard.type('e');  // at once, before the link's keys are all taken
     await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
     await settled(page);
-    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e'");
+    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e' 'e'");
     await page.close();
   });
 
@@ -84,15 +119,27 @@ describe('a link carries the function', () => {
     await settled(page);
     await page.evaluate(() => { window.samePage = true; });
     await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
-    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     // Again with the same link, and then with an address typed.
     await page.keyboard.type('e');
     await settled(page);
     await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
-    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     await restarted(page, () => page.evaluate(() => { location.hash = '#f=x*x'; }));
-    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret");
+    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret 'e'");
     assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('on a phone a tap on an example link brings the picture into view', async () => {
+    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const { page, errors } = await openPage(browser, url, phone);
+    await restarted(page, () => page.tap('a[href="#f=sin(3*x)*x"]'));
+    const r = await page.evaluate(() => ({ box: document.getElementById('screen').getBoundingClientRect().toJSON(),
+                                           innerHeight }));
+    assert.ok(r.box.top >= 0 && r.box.bottom <= r.innerHeight, `the picture at ${JSON.stringify(r.box)} is out of view`);
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -190,6 +237,7 @@ describe('a link that cannot be opened types nothing and says why', () => {
     ['#f=x%2', 'f= is not properly percent-encoded'],
     ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
     ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
+    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit'],
   ];
   for (const [hash, message] of cases) {
     test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
@@ -219,7 +267,9 @@ describe('a function as deep as the line holds', () => {
       }
       assert.ok(refusals >= 1, 'the page derives what it has no stack for');
       const lines = (await page.textContent('#formulas')).split('\n');
-      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      // Its derivatives print as more than a megabyte, spawnSync's default buffer.
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
+                               { encoding: 'utf8', maxBuffer: 64 << 20 });
       assert.equal(native.status, 0, native.stderr);
       // The printed form; a tree deeper than the page's bound on the engine's
       // recursion is printed up to it, and cut with the printer's mark.
@@ -260,20 +310,79 @@ describe('the address and the formulas follow the picture', () => {
     await page.close();
   });
 
-  test('a copied link opens the same picture in a fresh page, pixel for pixel', async () => {
-    const { page, errors } = await openPage(browser, url, Clipboard);
-    await give(page, ['gy', 'x^3-3*x', ['Enter'], ['Escape'], '-2.5', ['Enter'], ['Escape'], '2.5', ['Enter'],
-                      'e', 't', 'r']);
+  // The link carries the texts as typed, also where the printed form reads
+  // back as another function (six digits, exponents); a function made from a
+  // derivative carries its printed form.
+  const Enter = ['Enter'], Escape = ['Escape'];
+  const links = [
+    { what: 'an interval and the third derivative',
+      steps: ['gy', 'x^3-3*x', Enter, Escape, '-2.5', Enter, Escape, '2.5', Enter, 'e', 't', 'r'],
+      link: /#f=x%5E3-3\*x&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/ },
+    { what: 'a small number', steps: ['gy', '0.00001*x', Enter, Enter, Enter, 'e', 'f', 'r'],
+      link: /#f=0\.00001\*x&a=-1&b=1&scale=auto&ymax=[0-9.e-]+&n=100&d=1$/ },
+    { what: 'digits beyond six and blanks', steps: ['gy', '1.23456789 * x^2', Enter, Enter, Enter, 'e', 't', 'r'],
+      link: /#f=1\.23456789%20\*%20x%5E2&/ },
+    { what: 'a curve of such numbers',
+      steps: ['gx', Escape, 'cos(t)*1.0000001', Enter, 'sin(t)/3.14159265', Enter, Escape, '0', Enter,
+              Escape, '6.2831853', Enter, 'e', 'f', 'r'],
+      link: /#x=cos\(t\)\*1\.0000001&y=sin\(t\)\/3\.14159265&a=0&b=6\.2831853&/ },
+    { what: 'a derivative made the function', steps: ['gy', 'x^3-x', Enter, Enter, Enter, 'd', 'e', 't', 'r'],
+      link: /#f=\(X%5E2\*3-1\)&/ },
+  ];
+  for (const c of links) {
+    test(`a copied link opens the same picture in a fresh page, pixel for pixel: ${c.what}`, async () => {
+      const { page, errors } = await openPage(browser, url, Clipboard);
+      await give(page, c.steps);
+      await settled(page);
+      await page.click('#copy-link');
+      const link = await page.evaluate(() => navigator.clipboard.readText());
+      assert.equal(link, page.url(), 'the address is the link');
+      assert.match(link, c.link);
+      const { page: fresh, errors: freshErrors } = await openPage(browser, link);
+      assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
+      assert.equal(fresh.url(), link, 'the reopened picture has the same link');
+      assert.equal(await fresh.textContent('#formulas'), await page.textContent('#formulas'));
+      assert.equal(await fresh.textContent('#state'), '');
+      assert.deepEqual([...errors, ...freshErrors], []);
+      await fresh.close();
+      await page.close();
+    });
+  }
+
+  test('a function made from a derivative whose printed form reads back as another has no link', async () => {
+    const { page, errors } = await openPage(browser, url);
+    await give(page, ['gy', '0.00001*x^2', Enter, Enter, Enter]);
     await settled(page);
+    assert.match(page.url(), /#f=0\.00001\*x%5E2&/);
+    await give(page, ['d']);
+    await settled(page);
+    assert.match(await page.textContent('#formulas'), /^Y\(x\) = X\*2e-05\n/);
+    assert.equal(new URL(page.url()).hash, '', 'the address opens no other picture');
+    assert.equal(await page.textContent('#state'), 'This picture has no link: its function was made from a derivative, ' +
+                 'and its printed form does not read back as the same function.');
     await page.click('#copy-link');
-    const link = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(link, page.url(), 'the address is the link');
-    assert.match(link, /#f=\(X%5E3-3\*X\)&a=-2\.5&b=2\.5&scale=auto&ymax=[0-9.]+&n=100&d=3$/);
-    const { page: fresh, errors: freshErrors } = await openPage(browser, link);
-    assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
-    assert.equal(fresh.url(), link, 'the reopened picture has the same link');
-    assert.deepEqual([...errors, ...freshErrors], []);
-    await fresh.close();
+    assert.equal(await page.textContent('#note'), 'There is no link to copy: the picture has none.');
+    // A picture with a link again (Y=F(x) in the Get Function menu): the address has it, the notice is gone.
+    await page.focus('#typing');
+    await give(page, ['y', Escape, 'x', Enter, Enter, Enter]);
+    await settled(page);
+    assert.match(page.url(), /#f=x&a=-1&b=1&/);
+    assert.equal(await page.textContent('#state'), '');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a picture without a link leaves none in the address, nor the one the page was opened with', async () => {
+    const { page, errors } = await openPage(browser, url + 'index.html#f=sin(', Clipboard);
+    assert.match(await page.textContent('#state'), /^The link was not opened: /);
+    await give(page, ['r']);  // Redraw, with no function
+    await settled(page);
+    assert.equal(new URL(page.url()).hash, '');
+    await page.click('#copy-link');
+    assert.equal(await page.textContent('#note'), 'There is no link to copy: the picture has none.');
+    await page.click('#copy-formulas');
+    assert.equal(await page.textContent('#note'), 'There are no formulas to copy: no function yet.');
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });
@@ -397,6 +506,56 @@ describe('the end of the program', () => {
       await assertSamePicture(page, 'restarted', '');
       await page.close();
     });
+  }
+});
+
+// A browser with less stack than the page's bound on the engine's recursion
+// allows for: a deep function overflows it, which stops the program for good
+// (no C++ handler sees the browser's error). The page says so, stays usable,
+// and "Start again" starts the program afresh in the main menu, without the
+// link that stopped it.
+test('a program stopped by a real fault: the page says why and starts it again', async () => {
+  const small = await startBrowser(['--js-flags=--stack-size=200']);
+  try {
+    const deep = url + 'index.html#f=' + Array(256).fill('x').join('*');
+    const page = await small.newPage({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'] });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(deep);
+    await page.waitForFunction(() => window.lumaplotEnded !== undefined, null, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.lumaplotEnded), -1);
+    assert.equal(await page.textContent('#state'), 'Lumaplot has stopped: Maximum call stack size exceeded.');
+    assert.deepEqual(errors, ['Maximum call stack size exceeded'], 'the fault, and nothing after it');
+    assert.equal(await page.isVisible('#restart'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+    // The page's own buttons and keys go on working; the stopped program takes no keys.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(download.suggestedFilename(), 'lumaplot-001.png');
+    await page.focus('#typing');
+    await page.keyboard.type('gy');
+    await page.keyboard.press('Enter');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('note').textContent !== '');
+    assert.equal(await page.textContent('#note'), 'The link copied.');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), deep);
+    await page.waitForTimeout(100);
+    assert.deepEqual(errors, ['Maximum call stack size exceeded'], 'the page after the fault');
+    // Start again: the main menu, the program answering keys.
+    await page.evaluate(() => { window.samePage = true; window.lumaplotFirstFrameMs = undefined; });
+    await page.click('#restart');
+    await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+    await settled(page);
+    assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    assert.equal(await page.isVisible('#restart'), false);
+    assert.equal(await page.textContent('#state'), '');
+    assert.equal(new URL(page.url()).hash, '', 'the address no longer holds the link that stopped it');
+    await assertSamePicture(page, 'main-menu', '');
+    await give(page, ['gy', 'x^3-x', ['Enter'], ['Enter'], ['Enter']]);
+    await settled(page);
+    await assertSamePicture(page, 'after-a-stop', "'g' 'y' 'x^3-x' ret ret ret");
+    assert.deepEqual(errors, ['Maximum call stack size exceeded']);
+  } finally {
+    await small.close();
   }
 });
 

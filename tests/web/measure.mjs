@@ -89,8 +89,6 @@ const Row = 'mouse:545,148 mouse:545,148,1 mouse:545,148';
 const setup = `'g' 'y' 'sin(3*x)*x' ret ret ret 'e' ${Row} ${Row} esc '1000' ret 'e' 'f' 's' 't'`;
 {
   const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x');
-  await page.keyboard.type('e');
-  await settled(page);
   const row = await pointOf(page, 545, 148);
   for (let i = 0; i < 2; ++i) {
     await page.mouse.click(row.x, row.y);

@@ -57,13 +57,14 @@ export function useSite(started) {
   });
 }
 
-export async function startBrowser() {
+// `args`: more of chromium's switches.
+export async function startBrowser(args = []) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     // Chromium's sandbox cannot run as root; every other user keeps it.
     chromiumSandbox: process.getuid() !== 0,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
+           '--disable-component-update', '--disable-sync', ...args],
   });
 }
 

@@ -1,4 +1,4 @@
-// The PC's keys, the typed-text rule and the pointer's fraction, for every host.
+// The PC's keys, the keys of a typed text and the pointer's fraction, for every host.
 #include "machine/host/keys.h"
 
 #include <algorithm>
@@ -32,27 +32,14 @@ HostPcKey HostCharKey(std::uint8_t c) {
 }
 
 bool HostCharacterKey(char32_t c, HostPcKey& key) {
-  if (c < 32 || c == 127 || (c >= 0x80 && c <= 0x9F)) return false;
-  key = HostCharKey(c <= 126 ? static_cast<std::uint8_t>(c) : '?');
-  return true;
+  const char typed = AsciiTyped(c);
+  if (typed != 0) key = HostCharKey(static_cast<std::uint8_t>(typed));
+  return typed != 0;
 }
 
 void HostTypedKeys(const char* text, std::size_t most, std::vector<HostPcKey>& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0 && out.size() < most) {
-    const unsigned char lead = *p++;
-    if ((lead & 0xC0) == 0x80) continue;  // a continuation byte without its start
-    // The character a sequence starts; a broken or overlong one still stands for
-    // one character, never for a control that would be left out.
-    const int length = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
-    char32_t c = length == 0 ? lead : lead & (0x3F >> length);
-    int more = length;
-    for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = c << 6 | (*p++ & 0x3F);
-    if (more > 0 || c < Least[length]) c = 0xFFFD;
-    HostPcKey key;
-    if (HostCharacterKey(c, key)) out.push_back(key);
-  }
+  if (out.size() >= most) return;
+  for (const char c : AsciiTypedText(text, most - out.size())) out.push_back(HostCharKey(static_cast<std::uint8_t>(c)));
 }
 
 namespace {

@@ -52,15 +52,12 @@ std::uint8_t HostFunctionScan(int n);
 // Return, Esc, Tab, Backspace and the space bar; 0 for the others).
 HostPcKey HostCharKey(std::uint8_t c);
 
-// The key typing a character gives: printable ASCII as it is, any character
-// beyond ASCII as '?' (so that a text the PC cannot type is refused as it stands
-// rather than read as another function: x\u00b2+1 is never x+1). False for a
-// control character (line ends, tabs, DEL, U+0080 .. U+009F), which types nothing.
+// The key typing a character gives, the character as AsciiTyped (base/ascii.h)
+// has it; false for a control character, which types nothing.
 bool HostCharacterKey(char32_t c, HostPcKey& key);
 
-// Adds the keys that typing the UTF-8 `text` gives, one per character as
-// HostCharacterKey has it, until `out` holds `most` keys. A byte that starts no
-// character (a stray continuation byte) gives nothing.
+// Adds the keys that typing the UTF-8 `text` gives, the characters as
+// AsciiTypedText has them, until `out` holds `most` keys.
 void HostTypedKeys(const char* text, std::size_t most, std::vector<HostPcKey>& out);
 
 // The most keys one paste types: past this many a long text copied by mistake

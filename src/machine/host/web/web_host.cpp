@@ -123,16 +123,15 @@ bool Deliver(bool handedOver, Motion& motion) {
   }
 }
 
-void (*FirstWait)() = nullptr;
-bool Waited = false;  // the program has waited for input once
+bool (*HandOver)() = nullptr;
+bool HandingOver = true;  // the executable may hand over more keys
 
 void Pump(bool idle) {
-  // Until the program first waits, the user's input waits too: the keys the
-  // page hands over then come first.
-  if (!Waited) {
+  // While the executable hands over keys, the user's input waits: they come
+  // first, from the program's first wait for input on.
+  if (HandingOver) {
     if (!idle) return;
-    Waited = true;
-    if (FirstWait != nullptr) FirstWait();
+    if (WebHandedOverLeft() == 0) HandingOver = HandOver != nullptr && HandOver() && WebHandedOverLeft() > 0;
   }
   Motion motion;
   if (WebHandedOverLeft() > 0) {
@@ -253,8 +252,8 @@ EMSCRIPTEN_KEEPALIVE double WebPointerFraction(double p, double length, int pixe
 
 }  // extern "C"
 
-void WebHostStart(const MachineConfig& config, void (*firstWait)()) {
-  FirstWait = firstWait;
+void WebHostStart(const MachineConfig& config, bool (*handOver)()) {
+  HandOver = handOver;
   if (!config.pictureName.empty()) WebSetPictureName(config.pictureName.c_str());
   MachineStart(Backend, config);
 }
