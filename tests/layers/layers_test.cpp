@@ -22,6 +22,13 @@ TEST(IncludeLayers, TheSourceTreeKeepsThem) {
   EXPECT_TRUE(found.empty()) << Describe(found);
 }
 
+TEST(ScriptLayers, ThePagesGlueKnowsNothingOfTheProgram) {
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(LUMAPLOT_SOURCE_ROOT) / "machine/host/web/web_host.js"))
+      << "the glue this test reads has moved";
+  const std::vector<LayerViolation> found = ScriptViolations(LUMAPLOT_SOURCE_ROOT);
+  EXPECT_TRUE(found.empty()) << Describe(found);
+}
+
 struct IncludeCase {
   const char* file;
   const char* include;
@@ -130,6 +137,43 @@ TEST(IncludeLayers, FindsThePlantedIncludesInATree) {
   EXPECT_EQ(found[1].include, "<SDL.h>");
   EXPECT_EQ(found[2].file, "machine/dos/dos.cpp");
   EXPECT_EQ(found[2].include, "\"gui/screen.h\"");
+}
+
+// Scripts planted beside a small program and web host: each name of the
+// program, the machine's identity and a call past the host's exports is found,
+// in code and in its strings but not in its comments, and so is a script of the program.
+TEST(ScriptLayers, FindsThePlantedNamesAndCallsInScripts) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("lumaplot-scripts-" + std::to_string(getpid()));
+  std::filesystem::remove_all(root);
+  const auto plant = [&](const std::string& file, const std::string& text) {
+    std::filesystem::create_directories((root / file).parent_path());
+    std::ofstream(root / file) << text;
+  };
+  plant("shell/shell.h", "#pragma once\nstruct FunctionSet { int Kind; };\nvoid ShareLink(); // HostScreen\n");
+  plant("machine/host/host.h", "#pragma once\nstruct HostScreen { int Kind; };\n");
+  plant("identity.cpp", "void F(MachineConfig& config) {\n  config.title = \"Plotter\";\n  config.messagePrefix = \"Plotter: \";\n}\n");
+  plant("machine/host/web/web_host.cpp", "extern \"C\" {\nEMSCRIPTEN_KEEPALIVE int WebKeyDown(int m) { return m; }\n}\n");
+  plant("machine/host/web/web_host.js",
+        "// FunctionSet and ShareLink in a comment name nothing; Plotter neither\n"
+        "var s = new HostScreen(); s.Kind = 1;\n"          // the machine's own names
+        "Module._WebKeyDown(0);\n"                          // an export of the host
+        "var f = FunctionSet;\n"                            // the program's type
+        "Module.ccall('ShareLink', null, [], []);\n"        // the program's function, by name
+        "Module['_RedrawAll']();\n"                         // no export of the host's
+        "document.title = 'Plotter';\n");                   // the identity
+  plant("gui/menu.js", "var x = 1;\n");
+
+  const std::vector<LayerViolation> found = ScriptViolations(root);
+  std::filesystem::remove_all(root);
+  ASSERT_EQ(found.size(), 6u) << Describe(found);
+  EXPECT_EQ(found[0].file, "gui/menu.js");
+  EXPECT_EQ(found[1].include, "FunctionSet");
+  EXPECT_EQ(found[2].include, "ShareLink");
+  EXPECT_EQ(found[3].include, "Plotter");
+  EXPECT_EQ(found[4].include, "RedrawAll");
+  EXPECT_EQ(found[5].include, "ShareLink");  // named, and called past the exports
+  for (std::size_t i = 1; i < found.size(); ++i) EXPECT_EQ(found[i].file, "machine/host/web/web_host.js") << i;
 }
 
 }  // namespace
