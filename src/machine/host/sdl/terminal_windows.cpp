@@ -81,7 +81,7 @@ void Translate(const KEY_EVENT_RECORD& e, std::vector<HostPcKey>& keys) {
   HostKeyPress k;
   const WORD vk = e.wVirtualKeyCode;
   k.key = Key(vk, k.number);
-  if (vk < 128 && AsciiIsUpper(vk)) k.letter = static_cast<char>(vk);
+  if (AsciiIsUpper(vk)) k.letter = static_cast<char>(vk);
   k.place = HostScanLetter(static_cast<std::uint8_t>(std::min<WORD>(e.wVirtualScanCode, 255)));
   const DWORD state = e.dwControlKeyState;
   k.shift = (state & SHIFT_PRESSED) != 0;
