@@ -1,4 +1,5 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,34 +21,55 @@ namespace {
 // complex.
 constexpr std::size_t WebDepthLimit = 500;
 
-// After every picture: the page's address opens it again, and the formulas are
-// the text to copy. Only a change is passed on (a redraw of the same picture
-// costs the page nothing).
+// After every picture: the page's address opens it again (a picture without a
+// link leaves none, not the address the page was opened with), and the formulas
+// are the text to copy. Only a change is passed on (a redraw of the same
+// picture costs the page nothing).
 void TellPage() {
-  static std::string link, formulas;
+  static std::optional<std::string> link;  // none before the first picture
+  static std::string formulas;
+  static bool noLinkSaid = false;
   if (std::string now = ShareLink(); now != link) {
+    WebHostSetAddress(now);
     link = std::move(now);
-    WebHostSetAddress(link);
   }
   if (std::string now = ShareFormulas(); now != formulas) {
     formulas = std::move(now);
     WebHostSetCopyText(formulas);
-    if (link.empty() && !formulas.empty())
-      WebHostNotice("This picture has no link: its function, made from a derivative, has numbers that do not read "
-                    "back exactly as printed.");
+  }
+  if (const bool noLink = link->empty() && !formulas.empty(); noLink != noLinkSaid) {
+    noLinkSaid = noLink;
+    WebHostNotice(noLink ? "This picture has no link: its function was made from a derivative, and its printed form "
+                           "does not read back as the same function."
+                         : "");
   }
 }
 
 // The link the page was opened with, typed in once the program waits in its
-// main menu; a link that cannot be opened is refused whole, with its reason.
-void OpenLink() {
-  std::vector<ShareKey> keys;
-  const std::string refused = ShareLinkKeys(WebHostAddress(), keys);
-  if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
-  for (const ShareKey& k : keys) {
+// main menu, a step each time it waits where the step expects it; a link that
+// cannot be opened is refused whole, with its reason, and one the program
+// answers otherwise than the steps expect (a derivative refused, say) stops
+// there, with what the program said.
+bool OpenLink() {
+  static std::vector<ShareStep> steps;
+  static std::size_t next = 0;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    const std::string refused = ShareLinkSteps(WebHostAddress(), steps);
+    if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
+  }
+  if (next == steps.size()) return false;
+  if (const std::string held = ShareStepHeld(steps[next]); !held.empty()) {
+    WebHostNotice("The link was opened only in part: " + held + ", so the rest of it was not typed.");
+    next = steps.size();
+    return false;
+  }
+  for (const ShareKey& k : steps[next++].keys) {
     const HostPcKey key = k.ascii != 0 ? HostCharKey(k.ascii) : HostPcKey{0, k.scan};  // as a keyboard gives it
     WebHostHandOver(key.ascii, key.scan);
   }
+  return true;
 }
 
 }  // namespace

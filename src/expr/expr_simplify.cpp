@@ -205,9 +205,9 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
   if (!ExprIsShared(node)) return Compute(node, memo, changed);
   ExprSlot& slot = ExprSlotOf(node);
   if ((slot.Marks & ExprMarkSettled) != 0) return ExprHold(node);
-  if (slot.Simplified != nullptr) {
+  if (slot.Memo != nullptr) {
     changed = changed || (slot.Marks & ExprMarkChanged) != 0;
-    return ExprHold(slot.Simplified);
+    return ExprHold(slot.Memo);
   }
   // A node held by one link alone is met once in a pass: it needs no memo.
   const bool once = slot.Refs == 1;
@@ -219,7 +219,7 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
   }
   changed = changed || fired;
   if (once) return result;
-  memo.Store(node, &ExprSlot::Simplified, ExprHold(result.get()));
+  memo.Store(node, ExprHold(result.get()));
   slot.Marks = fired ? ExprMarkChanged : 0;
   return result;
 }

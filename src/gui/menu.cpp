@@ -41,6 +41,7 @@ double MenuBase = MenuTop - TitleHeight;
 const MenuEntry* CurrentMenu = nullptr;
 int CurrentCount = 0;
 std::uint16_t SelectableMask = 0;
+const MenuEntry* Choosing = nullptr;  // the menu MenuSelect offers while it waits
 
 bool MouseInUse() { return Mouse != 0 && MouseScaleX > 0.0 && MouseScaleY > 0.0; }
 
@@ -216,6 +217,11 @@ void PickPoint(double* x, double* y) {
 
 int MenuSelect() {
   if (CurrentMenu == nullptr) return 0;
+  // The menu is the one offered while the choice is asked, whichever way MenuSelect returns.
+  struct Offered {
+    Offered() { Choosing = CurrentMenu; }
+    ~Offered() { Choosing = nullptr; }
+  } offered;
   for (;;) {
     if (MouseInUse()) MouseFlushEvents();
     double x = 0.0, y = 0.0;
@@ -244,6 +250,8 @@ int MenuSelect() {
     }
   }
 }
+
+const MenuEntry* MenuChoosing() { return Choosing; }
 
 void MenuRowPixel(int row, int* px, int* py) {
   // Rows are counted down from the title, whatever the menu's length.

@@ -2,7 +2,8 @@
 // keys or the mouse, or by hot key; the yes/no question; the speaker beep.
 //
 // Offers: MenuEntry, DrawMenu, DrawMenuFrame, DrawMenuEntries, MenuSelect,
-// ConfirmYesNo, PickPoint, PointerKey, MenuRowPixel, Beep, YesNoMenu, LastKey.
+// MenuChoosing, ConfirmYesNo, PickPoint, PointerKey, MenuRowPixel, Beep,
+// YesNoMenu, LastKey.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ std::uint16_t DrawMenuEntries(int count, const MenuEntry* menu);
 // The number of the chosen entry, 1 .. count of the menu drawn last (0 when
 // no menu was ever drawn).
 int MenuSelect();
+// The menu MenuSelect offers while it waits for the choice; null at any other time.
+const MenuEntry* MenuChoosing();
 // True when "Yes" was chosen; the question is cut to the title's 19 characters.
 bool ConfirmYesNo(const char* question);
 // The point the user picked with the pointer, in world coordinates.

@@ -15,6 +15,8 @@ bool InsertMode = true;
 
 namespace {
 
+const char* Waiting = nullptr;  // PressReturn's message while it waits
+
 constexpr double MessageX = 1.25;
 constexpr double MessageY = -0.8;
 constexpr double PromptY = -0.9;
@@ -116,6 +118,7 @@ void PressReturn(const char* message) {
   const bool mouse = Mouse != 0;
   if (mouse) MouseFlushEvents();
   bool answered = false;
+  Waiting = message;
   while (!answered) {
     if (ConKeyWaiting()) {
       ShellWaitKey();
@@ -127,8 +130,11 @@ void PressReturn(const char* message) {
       if (buttons != 0) answered = true;
     }
   }
+  Waiting = nullptr;
   DrawMessage(message, 0);
 }
+
+const char* WaitingMessage() { return Waiting; }
 
 int ReadEditKey() {
   for (;;) {

@@ -1,7 +1,7 @@
 // Text entry and messages at the bottom of the menu window: a message that
 // waits for the user, and the one-line editor.
 //
-// Offers: EditKey, InsertMode, PressReturn, LineEdit, ReadEditKey.
+// Offers: EditKey, InsertMode, PressReturn, WaitingMessage, LineEdit, ReadEditKey.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,8 @@ extern bool InsertMode;
 
 // Shows message and "Press Return:", waits for a key or a mouse button, erases both.
 void PressReturn(const char* message);
+// The message PressReturn shows while it waits; null at any other time.
+const char* WaitingMessage();
 
 // Edits the zero-terminated text in place at world (x, y) until Return; the
 // text never grows past capacity bytes, its terminating zero included.

@@ -15,6 +15,7 @@
 #include "expr/expr_messages.h"
 #include "gui/menu.h"
 #include "gui/screen.h"
+#include "gui/text.h"
 #include "machine/base/ascii.h"
 #include "machine/console/console.h"
 #include "shell/lumaplot.h"
@@ -194,14 +195,24 @@ void CheckInterval(double low, double high, const char* names) {
 
 // ---- the keys
 
+// The row of `menu` whose text begins with `prefix`.
+int RowOf(const MenuEntry* menu, int count, const char* prefix) {
+  for (int row = 1; row <= count; ++row)
+    if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) return row;
+  return 0;
+}
+
+
 constexpr ShareKey Return{13, 0};
 constexpr ShareKey Escape{27, 0};
 
+// The keys, as steps: each begins with a choice in a menu, which the program
+// must be offering when the step is typed.
 struct Typing {
-  std::vector<ShareKey> keys;
+  std::vector<ShareStep> steps;
   int x = 0, y = 0;  // where the pointer stands after the keys so far
 
-  void Key(ShareKey k) { keys.push_back(k); }
+  void Key(ShareKey k) { steps.back().keys.push_back(k); }
   void Chars(const std::string& text) {
     for (const char c : text) Key(ShareKey{static_cast<std::uint8_t>(c), 0});
   }
@@ -211,79 +222,71 @@ struct Typing {
     Chars(text);
     Key(Return);
   }
+  void Step(const MenuEntry* menu) { steps.push_back(ShareStep{menu, {}}); }
   // The row's hot key: its first letter.
   void HotKey(const MenuEntry* menu, int count, const char* prefix) {
-    for (int row = 1; row <= count; ++row) {
-      if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) {
-        const char c = menu[row].Text[0];
-        Key(ShareKey{static_cast<std::uint8_t>(AsciiLower(c)), 0});
-        return;
-      }
-    }
+    Step(menu);
+    Key(ShareKey{static_cast<std::uint8_t>(AsciiLower(menu[RowOf(menu, count, prefix)].Text[0])), 0});
   }
   // The pointer moved to (tx, ty) with the digit keys (10 pixels) and the
   // cursor keys (1 pixel), diagonally first.
   void MoveTo(int tx, int ty) {
-    struct Step {
+    struct Move {
       int dx, dy;
       ShareKey key;
     };
-    static constexpr Step Tens[] = {
+    static constexpr Move Tens[] = {
         {10, 10, {'3', 0}}, {-10, 10, {'1', 0}}, {10, -10, {'9', 0}}, {-10, -10, {'7', 0}},
         {10, 0, {'6', 0}},  {-10, 0, {'4', 0}},  {0, 10, {'2', 0}},   {0, -10, {'8', 0}},
     };
-    static constexpr Step Ones[] = {
+    static constexpr Move Ones[] = {
         {1, 1, {0, ScanPgDn}}, {-1, 1, {0, ScanEnd}},  {1, -1, {0, ScanPgUp}}, {-1, -1, {0, ScanHome}},
         {1, 0, {0, ScanRight}}, {-1, 0, {0, ScanLeft}}, {0, 1, {0, ScanDown}},  {0, -1, {0, ScanUp}},
     };
-    for (const auto* steps : {Tens, Ones}) {
-      const int size = steps == Tens ? 10 : 1;
+    for (const auto* moves : {Tens, Ones}) {
+      const int size = moves == Tens ? 10 : 1;
       for (int s = 0; s < 8; ++s) {
-        const Step& st = steps[s];
+        const Move& m = moves[s];
         auto fits = [&] {
           const int rx = tx - x, ry = ty - y;
-          const bool okX = st.dx == 0 ? true : (st.dx > 0 ? rx >= size : -rx >= size);
-          const bool okY = st.dy == 0 ? true : (st.dy > 0 ? ry >= size : -ry >= size);
+          const bool okX = m.dx == 0 ? true : (m.dx > 0 ? rx >= size : -rx >= size);
+          const bool okY = m.dy == 0 ? true : (m.dy > 0 ? ry >= size : -ry >= size);
           return okX && okY;
         };
         while (fits()) {
-          Key(st.key);
-          x += st.dx;
-          y += st.dy;
+          Key(m.key);
+          x += m.dx;
+          y += m.dy;
         }
       }
     }
   }
   // A row picked with the pointer and Return.
-  void PickRow(int row) {
+  void PickRow(const MenuEntry* menu, int count, const char* prefix) {
+    Step(menu);
     int px = 0, py = 0;
-    MenuRowPixel(row, &px, &py);
+    MenuRowPixel(RowOf(menu, count, prefix), &px, &py);
     MoveTo(px, py);
     Key(Return);
   }
 };
 
-int RowOf(const MenuEntry* menu, int count, const char* prefix) {
-  for (int row = 1; row <= count; ++row)
-    if (std::strncmp(menu[row].Text, prefix, std::strlen(prefix)) == 0) return row;
-  return 0;
-}
-
 constexpr int MainMenuCount = static_cast<int>(std::size(MainMenu)) - 1;
 
 // A Set Scale row given a new value.
 void ScaleRow(Typing& t, const char* prefix, const std::string& value) {
-  t.PickRow(RowOf(SetScaleMenu, SetScaleCount, prefix));
+  t.PickRow(SetScaleMenu, SetScaleCount, prefix);
   t.Line(value);
 }
+
+// The parts a link may have.
+constexpr const char* Names[] = {"f", "x", "y", "a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
 
 void LinkKeys(const Parts& parts, Typing& t) {
   const bool parametric = Part(parts, "x") != nullptr && Part(parts, "y") != nullptr;
   if (!parametric && Part(parts, "f") == nullptr) {
     // Nothing to type; but a link of other parts is one whose function is missing.
-    static constexpr const char* Function[] = {"x", "y", "a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
-    for (const char* name : Function)
-      if (Part(parts, name) != nullptr) throw LinkError{"the link has no f=, or x= and y="};
+    if (!parts.empty()) throw LinkError{"the link has no f=, or x= and y="};
     return;
   }
   std::string texts[2];
@@ -316,11 +319,8 @@ void LinkKeys(const Parts& parts, Typing& t) {
     if (*scale != "auto" && *scale != "fixed") throw LinkError{"scale= is neither auto nor fixed"};
     fixed = *scale == "fixed";
   }
-  static constexpr const char* Whole[] = {"a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
-  bool whole = false;
-  for (const char* name : Whole) whole = whole || Part(parts, name) != nullptr;
 
-  // Get Function, the text or texts, the interval.
+  // Get Function, the text or texts, the interval, Exit.
   t.HotKey(MainMenu, MainMenuCount, "Get Function");
   t.HotKey(GetFunctionMenu, GetFunctionCount, parametric ? "X=F(t)" : "Y=F(x)");
   if (parametric) t.Line(texts[0]);
@@ -332,7 +332,6 @@ void LinkKeys(const Parts& parts, Typing& t) {
     t.Key(Return);
     t.Key(Return);
   }
-  if (!whole) return;
   t.HotKey(GetFunctionMenu, GetFunctionCount, "Exit");
 
   // The derivatives drawn over the picture, then a full redraw from Set Scale,
@@ -340,12 +339,12 @@ void LinkKeys(const Parts& parts, Typing& t) {
   const bool shownAny = shown[1] || shown[2] || shown[3];
   for (int d = 1; d <= 3; ++d) {
     if (!shown[d]) continue;
-    if (d == 2) t.PickRow(RowOf(MainMenu, MainMenuCount, "Second Der."));
+    if (d == 2) t.PickRow(MainMenu, MainMenuCount, "Second Der.");
     else t.HotKey(MainMenu, MainMenuCount, d == 1 ? "First Der." : "Third Der.");
   }
   const bool xRange = parametric && (xmin != -1.0 || xmax != 1.0);
   if (shownAny || fixed != (AutoScale == 0) || ymax != 1.0 || samples != NumOfSamples || xRange) {
-    t.PickRow(RowOf(MainMenu, MainMenuCount, "Set Scale"));
+    t.PickRow(MainMenu, MainMenuCount, "Set Scale");
     if (fixed != (AutoScale == 0)) t.HotKey(SetScaleMenu, SetScaleCount, SetScaleMenu[1].Text);
     if (xRange) {
       // Each end is accepted only on its side of the other one.
@@ -404,7 +403,7 @@ std::string ShareLink() {
   return link;
 }
 
-std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
+std::string ShareLinkSteps(std::string_view link, std::vector<ShareStep>& steps) {
   if (!link.empty() && link.front() == '#') link.remove_prefix(1);
   Parts parts;
   while (!link.empty()) {
@@ -412,11 +411,18 @@ std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
     const std::string_view part = link.substr(0, amp);
     link = amp == std::string_view::npos ? std::string_view() : link.substr(amp + 1);
     const std::size_t eq = part.find('=');
-    const std::string_view name = part.substr(0, eq);
+    std::string name(part.substr(0, eq));
     if (name.empty()) continue;
+    std::transform(name.begin(), name.end(), name.begin(), AsciiLower);  // F= is f=
+    if (std::find(std::begin(Names), std::end(Names), name) == std::end(Names)) {
+      std::string list;
+      for (const char* known : Names) list += std::string(list.empty() ? "" : ", ") + known + (std::strcmp(known, "fit") == 0 ? "" : "=");
+      return "its part " + std::string(part.substr(0, eq)) + (eq == std::string_view::npos ? "" : "=") + " is none of " +
+             list;
+    }
     const std::optional<std::string> value = Decoded(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
-    if (!value) return std::string(name) + "= is not properly percent-encoded";
-    parts[std::string(name)] = *value;
+    if (!value) return name + "= is not properly percent-encoded";
+    parts[name] = *value;
   }
   Typing typing{{}, PointerX, PointerY};
   const int startX = PointerX, startY = PointerY;
@@ -425,7 +431,20 @@ std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys) {
   } catch (const LinkError& e) {
     return e.message;
   }
-  typing.MoveTo(startX, startY);
-  keys.insert(keys.end(), typing.keys.begin(), typing.keys.end());
+  // The arrow back where it started.
+  if (!typing.steps.empty()) {
+    typing.Step(MainMenu);
+    typing.MoveTo(startX, startY);
+    if (typing.steps.back().keys.empty()) typing.steps.pop_back();
+  }
+  steps.insert(steps.end(), typing.steps.begin(), typing.steps.end());
   return {};
+}
+
+std::string ShareStepHeld(const ShareStep& step) {
+  if (MenuChoosing() == step.menu) return {};
+  if (const char* message = WaitingMessage()) return std::string("Lumaplot said \"") + message + "\"";
+  const std::string expected = std::string("its menu \"") + step.menu[0].Text + "\"";
+  if (const MenuEntry* menu = MenuChoosing()) return std::string("Lumaplot is in its menu \"") + menu[0].Text + "\", not " + expected;
+  return "Lumaplot is not in " + expected;
 }

@@ -6,17 +6,16 @@
 // (`auto` or `fixed`), `ymax=`, `xmin=` and `xmax=` (a curve's X range), `n=`
 // (samples), `d=` (the derivatives shown, digits 1 to 3) and `fit` (one Redraw
 // at the end, so that the automatic scale fits the curve). The values are
-// percent-encoded. A link of `f=` (or `x=` and `y=`) alone is typed as before:
-// the function entered, the dialog left open. Any other part makes the link a
-// whole picture, which ends in the main menu as Redraw draws it, the arrow back
-// where it started.
+// percent-encoded; the names are read in any case (`F=` is `f=`). A link opens
+// a whole picture, which ends in the main menu as Redraw draws it, the arrow
+// back where it started.
 //
 // The executables' glue tells the hosts: the program calls ShellChanged after
 // every picture, and the glue's hook (ShellSetChangeHook) reads ShareFormulas
 // and ShareLink.
 //
-// Offers: ShareKey, ShareWatch, ShareFormulas, ShareLink, ShareLinkKeys,
-// ShareMostText.
+// Offers: ShareKey, ShareStep, ShareWatch, ShareFormulas, ShareLink,
+// ShareLinkSteps, ShareStepHeld, ShareMostText.
 #pragma once
 
 #include <cstddef>
@@ -25,12 +24,20 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/menu.h"
 #include "shell/shell.h"
 
 // A key as the PC's keyboard gives it: ascii 0 for an extended key with its scan code.
 struct ShareKey {
   std::uint8_t ascii, scan;
   bool operator==(const ShareKey&) const = default;
+};
+
+// Keys a user would type after a choice in `menu`, starting with that choice:
+// the program must be offering `menu` when they are typed.
+struct ShareStep {
+  const MenuEntry* menu;
+  std::vector<ShareKey> keys;
 };
 
 // The longest text a link may carry: what the entry line holds.
@@ -54,8 +61,13 @@ std::string ShareFormulas();
 std::string ShareLink();
 
 // The keys a user would type to open `link` (with or without its '#') in a
-// program that has just started and waits in its main menu; pointer moves come
-// from the pointer's place now, so graphics must be open. Every part is checked
-// first: on a fault nothing is added to `keys` and the message says why (the
-// program's own message for a text it refuses). Empty when the link is good.
-std::string ShareLinkKeys(std::string_view link, std::vector<ShareKey>& keys);
+// program that has just started and waits in its main menu, as steps; pointer
+// moves come from the pointer's place now, so graphics must be open. Every part
+// is checked first: on a fault nothing is added to `steps` and the message says
+// why (the program's own message for a text it refuses). Empty when the link is
+// good. A step is typed only while ShareStepHeld lets it: a link that meets an
+// answer it cannot know before (a derivative refused, say) stops there.
+std::string ShareLinkSteps(std::string_view link, std::vector<ShareStep>& steps);
+// While the program waits for input: empty when it offers the step's menu, else
+// why the step cannot be typed (the message it shows, or the menu it is in).
+std::string ShareStepHeld(const ShareStep& step);

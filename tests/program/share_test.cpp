@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ std::string Last(const std::string& err, const std::string& tag) {
   return text;
 }
 
+// The keys of a link's steps, one after another; the message of a refusal.
+std::string LinkKeys(const std::string& link, std::vector<ShareKey>& keys) {
+  std::vector<ShareStep> steps;
+  const std::string message = ShareLinkSteps(link, steps);
+  for (const ShareStep& s : steps) keys.insert(keys.end(), s.keys.begin(), s.keys.end());
+  return message;
+}
+
 // The keys a link gives in a program that has just opened graphics, as script items.
 std::string LinkScript(const std::string& link) {
   Scenario s = Program("");
@@ -59,7 +68,7 @@ std::string LinkScript(const std::string& link) {
     GraphicsInit();
     UpdateDerivativeCaptions(MainMenu, ShowCurve);
     std::vector<ShareKey> keys;
-    const std::string message = ShareLinkKeys(link, keys);
+    const std::string message = LinkKeys(link, keys);
     if (!message.empty()) std::fprintf(stderr, "refused:%s\n", message.c_str());
     for (const ShareKey& k : keys) std::fprintf(stderr, "%s:%d ", k.ascii != 0 ? "key" : "ext", k.ascii != 0 ? k.ascii : k.scan);
     std::fprintf(stderr, "\n");
@@ -130,6 +139,8 @@ const Session Sessions[] = {
     {"a curve on a fixed X range right of 1", "", "x=T%2B5&y=T&xmin=4&xmax=6.25&scale=fixed&ymax=0.5"},
     {"a curve on a fixed X range", "", "x=cos(3*t)&y=sin(2*t)&a=0&b=6.5&scale=fixed&ymax=1.5&xmin=-2&xmax=2&d=1"},
     {"fit after the link's own values", "", "f=x%5E2-4&fit"},
+    {"a plain link", "", "f=sin(3*x)*x"},
+    {"a plain link of a curve", "", "x=cos(3*t)&y=sin(2*t)"},
 };
 
 TEST(Share, ALinkOfAPictureOpensTheSamePictureAgain) {
@@ -199,32 +210,66 @@ TEST(Share, TheFormulasAreWholeBeyondTheLegendsText) {
   EXPECT_EQ(line.find("...>"), std::string::npos);
 }
 
-TEST(Share, TheOldLinksTypeTheFunctionAndLeaveTheDialogOpen) {
+TEST(Share, ALinkTypesTheFunctionAndEndsInTheMainMenu) {
   const struct {
     const char* link;
     const char* keys;
   } cases[] = {
-      {"#f=sin(3*x)*x", "gy\x1bsin(3*x)*x\r\r\r"},
-      {"f=x%5E2%2B1", "gy\x1bx^2+1\r\r\r"},
-      {"#x=cos(3*t)&y=sin(2*t)", "gx\x1b" "cos(3*t)\r\x1bsin(2*t)\r\r\r"},
-      {"#x=&y=t*t", "gx\x1bt\r\x1bt*t\r\r\r"},  // an empty X(t) is t
-      {"#g=x", ""},
+      {"#f=sin(3*x)*x", "gy\x1bsin(3*x)*x\r\r\re"},
+      {"f=x%5E2%2B1", "gy\x1bx^2+1\r\r\re"},
+      {"#x=cos(3*t)&y=sin(2*t)", "gx\x1b" "cos(3*t)\r\x1bsin(2*t)\r\r\re"},
+      {"#x=&y=t*t", "gx\x1bt\r\x1bt*t\r\r\re"},  // an empty X(t) is t
       {"", ""},
-      {"#f=x%0A%09*2", "gy\x1bx*2\r\r\r"},  // controls left out as a paste leaves them
-      {"#f=x&a=-2.5&b=1e3", "gy\x1bx\r\x1b-2.5\r\x1b" "1000\r" "e"},
+      {"#&", ""},
+      {"#f=x%0A%09*2", "gy\x1bx*2\r\r\re"},  // controls left out as a paste leaves them
+      {"#f=x&a=-2.5&b=1e3", "gy\x1bx\r\x1b-2.5\r\x1b" "1000\re"},
+      {"#F=x&A=-2&Fit", "gy\x1bx\r\x1b-2\r\x1b" "1\rer"},  // names in any case
   };
   for (const auto& c : cases) {
     std::vector<ShareKey> keys;
-    EXPECT_EQ(ShareLinkKeys(c.link, keys), "") << c.link;
+    EXPECT_EQ(LinkKeys(c.link, keys), "") << c.link;
     EXPECT_EQ(Keys(keys), c.keys) << c.link;
   }
 }
 
+TEST(Share, EachStepOfALinkBeginsWithAChoiceInTheMenuItExpects) {
+  // Only while the program offers that menu is the step typed: a derivative
+  // refused, say, leaves it at a message instead, and the link stops there.
+  const Outcome o = RunScenario([] {
+    Scenario s = Program("");
+    s.entry = [](int, char**) {
+      GraphicsInit();
+      UpdateDerivativeCaptions(MainMenu, ShowCurve);
+      std::vector<ShareStep> steps;
+      const std::string message = ShareLinkSteps("f=x&d=12&n=50", steps);
+      for (const ShareStep& step : steps) {
+        std::fprintf(stderr, "%s:", step.menu[0].Text);
+        for (const ShareKey& k : step.keys) std::fprintf(stderr, "%c", k.ascii >= 32 ? k.ascii : '.');
+        std::fprintf(stderr, "|");
+      }
+      std::fprintf(stderr, "%s\n", message.c_str());
+      GraphicsClose();
+      return 0;
+    };
+    return s;
+  }());
+  // Get Function, Y=F(x) with the text and the interval, Exit, First Der.,
+  // Second Der. and Set Scale picked with the pointer, the samples, Exit, and
+  // the pointer back.
+  // Pointer moves are digits and cursor keys (shown as '.').
+  const std::regex want(
+      "Function Drawing:g\\|Get Function:y\\.x\\.\\.\\.\\|Get Function:e\\|Function Drawing:f\\|"
+      "Function Drawing:[0-9.]+\\|Function Drawing:[0-9.]+\\|Set Scale:[0-9.]*\\.50\\.\\|Set Scale:e\\|"
+      "Function Drawing:[0-9.]+\\|\n");
+  EXPECT_TRUE(std::regex_search(o.err, want)) << o.err;
+}
+
 TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
   const std::string longText(1024, 'x');
+  const std::string Parts = "f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit";
   const struct {
     std::string link;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"x=cos(&y=sin(t)", "X(t): Param. expected"},
       {"x=*t&y=2", "X(t): One operand only"},
@@ -253,15 +298,18 @@ TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
       {"x=t&y=t&xmin=3&xmax=3", "the interval xmin= to xmax= is empty or too wide"},
       {"x=t", "the link has no f=, or x= and y="},
       {"a=1&b=2", "the link has no f=, or x= and y="},
+      {"g=x", "its part g= is none of " + Parts},
+      {"f=x&top", "its part top is none of " + Parts},
+      {"f=x&Scale=Auto", "scale= is neither auto nor fixed"},
   };
   for (const auto& c : cases) {
     std::vector<ShareKey> keys = {{'k', 0}};
-    EXPECT_EQ(ShareLinkKeys(c.link, keys), c.message) << c.link;
+    EXPECT_EQ(LinkKeys(c.link, keys), c.message) << c.link;
     EXPECT_EQ(keys.size(), 1u) << c.link;
   }
   // The longest text the entry line holds is taken.
   std::vector<ShareKey> keys;
-  EXPECT_EQ(ShareLinkKeys("f=" + std::string(1021, '1') + "*x", keys), "");
+  EXPECT_EQ(LinkKeys("f=" + std::string(1021, '1') + "*x", keys), "");
 }
 
 }  // namespace

@@ -50,12 +50,17 @@ describe('sessions typed in the page look as on the headless host', () => {
 });
 
 describe('a link carries the function', () => {
+  // Every link ends in the main menu.
   const cases = [
-    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret" },
-    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret" },
+    { what: 'link-function', hash: '#f=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'" },
+    { what: 'link-escaped-function', hash: '#f=x%5E2%2B1', script: "'g' 'y' 'x^2+1' ret ret ret 'e'" },
     { what: 'link-parametric', hash: '#x=cos(3*t)&y=sin(2*t)',
-      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret" },
-    { what: 'link-without-function', hash: '#g=x', script: '' },
+      script: "'g' 'x' esc 'cos(3*t)' ret 'sin(2*t)' ret ret ret 'e'" },
+    { what: 'link-names-in-capitals', hash: '#F=sin(3*x)*x', script: "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'" },
+    { what: 'link-empty', hash: '#', script: '' },
+    // The curve stops at its math error; the function was entered all the same.
+    { what: 'link-math-error', hash: '#f=sqrt(x)', script: "'g' 'y' 'sqrt(x)' ret ret ret 'e'",
+      formulas: /^Y\(x\) = sqrt\(X\)\nY'\(x\) = /, address: /#f=sqrt\(x\)&a=-1&b=1&/ },
     // A whole picture: the interval, a derivative, and a Redraw that fits the scale.
     { what: 'link-fitted', hash: '#f=x%5E2-4&a=-3&b=3&d=1&fit',
       script: "'g' 'y' esc 'x^2-4' ret esc '-3' ret esc '3' ret 'e' 'f' 'r'" },
@@ -64,6 +69,35 @@ describe('a link carries the function', () => {
     test(c.what, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
       await assertSamePicture(page, c.what, c.script);
+      assert.equal(await page.textContent('#state'), '');
+      if (c.formulas) assert.match(await page.textContent('#formulas'), c.formulas);
+      if (c.address) assert.match(page.url(), c.address);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  // The program may answer a link otherwise than its keys expect (a derivative
+  // it cannot form, whatever the reason): the link stops there, says why, and
+  // types nothing into another menu.
+  const stopped = [
+    { what: 'link-stopped-at-a-derivative', hash: '#f=abs(x)&d=2', said: 'ABS function.',
+      script: "'g' 'y' 'abs(x)' ret ret ret" },
+    { what: 'link-stopped-at-a-derivative-of-a-plain-link', hash: '#f=x%20min%201', said: 'MIN operator.',
+      script: "'g' 'y' 'x' sp 'min' sp '1' ret ret ret" },
+    { what: 'link-stopped-at-a-curve\'s-derivative', hash: '#x=abs(t)&y=t&d=1', said: 'No deriv - ABS',
+      script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret" },
+  ];
+  for (const c of stopped) {
+    test(c.what, async () => {
+      const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
+      await assertSamePicture(page, c.what, c.script);
+      assert.equal(await page.textContent('#state'),
+                   `The link was opened only in part: Lumaplot said "${c.said}", so the rest of it was not typed.`);
+      // The user goes on: Return, and the program is in Get Function, as the headless one.
+      await give(page, [['Enter']]);
+      await settled(page);
+      await assertSamePicture(page, `${c.what}-then-return`, `${c.script} ret`);
       assert.deepEqual(errors, []);
       await page.close();
     });
@@ -75,7 +109,7 @@ describe('a link carries the function', () => {
     await page.keyboard.type('e');  // at once, before the link's keys are all taken
     await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined);
     await settled(page);
-    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e'");
+    await assertSamePicture(page, 'link-then-key', "'g' 'y' 'x*x' ret ret ret 'e' 'e'");
     await page.close();
   });
 
@@ -85,15 +119,27 @@ describe('a link carries the function', () => {
     await settled(page);
     await page.evaluate(() => { window.samePage = true; });
     await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
-    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     // Again with the same link, and then with an address typed.
     await page.keyboard.type('e');
     await settled(page);
     await restarted(page, () => page.click('a[href="#f=sin(3*x)*x"]'));
-    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret");
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     await restarted(page, () => page.evaluate(() => { location.hash = '#f=x*x'; }));
-    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret");
+    await assertSamePicture(page, 'typed-address', "'g' 'y' 'x*x' ret ret ret 'e'");
     assert.equal(await page.evaluate(() => window.samePage), true, 'the page was not loaded again');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('on a phone a tap on an example link brings the picture into view', async () => {
+    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const { page, errors } = await openPage(browser, url, phone);
+    await restarted(page, () => page.tap('a[href="#f=sin(3*x)*x"]'));
+    const r = await page.evaluate(() => ({ box: document.getElementById('screen').getBoundingClientRect().toJSON(),
+                                           innerHeight }));
+    assert.ok(r.box.top >= 0 && r.box.bottom <= r.innerHeight, `the picture at ${JSON.stringify(r.box)} is out of view`);
+    await assertSamePicture(page, 'example-link', "'g' 'y' 'sin(3*x)*x' ret ret ret 'e'");
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -191,6 +237,7 @@ describe('a link that cannot be opened types nothing and says why', () => {
     ['#f=x%2', 'f= is not properly percent-encoded'],
     ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
     ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
+    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit'],
   ];
   for (const [hash, message] of cases) {
     test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
@@ -220,7 +267,9 @@ describe('a function as deep as the line holds', () => {
       }
       assert.ok(refusals >= 1, 'the page derives what it has no stack for');
       const lines = (await page.textContent('#formulas')).split('\n');
-      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      // Its derivatives print as more than a megabyte, spawnSync's default buffer.
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
+                               { encoding: 'utf8', maxBuffer: 64 << 20 });
       assert.equal(native.status, 0, native.stderr);
       // The printed form; a tree deeper than the page's bound on the engine's
       // recursion is printed up to it, and cut with the printer's mark.
@@ -309,7 +358,30 @@ describe('the address and the formulas follow the picture', () => {
     await settled(page);
     assert.match(await page.textContent('#formulas'), /^Y\(x\) = X\*2e-05\n/);
     assert.equal(new URL(page.url()).hash, '', 'the address opens no other picture');
-    assert.match(await page.textContent('#state'), /^This picture has no link: its function, made from a derivative,/);
+    assert.equal(await page.textContent('#state'), 'This picture has no link: its function was made from a derivative, ' +
+                 'and its printed form does not read back as the same function.');
+    await page.click('#copy-link');
+    assert.equal(await page.textContent('#note'), 'There is no link to copy: the picture has none.');
+    // A picture with a link again (Y=F(x) in the Get Function menu): the address has it, the notice is gone.
+    await page.focus('#typing');
+    await give(page, ['y', Escape, 'x', Enter, Enter, Enter]);
+    await settled(page);
+    assert.match(page.url(), /#f=x&a=-1&b=1&/);
+    assert.equal(await page.textContent('#state'), '');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a picture without a link leaves none in the address, nor the one the page was opened with', async () => {
+    const { page, errors } = await openPage(browser, url + 'index.html#f=sin(', Clipboard);
+    assert.match(await page.textContent('#state'), /^The link was not opened: /);
+    await give(page, ['r']);  // Redraw, with no function
+    await settled(page);
+    assert.equal(new URL(page.url()).hash, '');
+    await page.click('#copy-link');
+    assert.equal(await page.textContent('#note'), 'There is no link to copy: the picture has none.');
+    await page.click('#copy-formulas');
+    assert.equal(await page.textContent('#note'), 'There are no formulas to copy: no function yet.');
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -441,9 +513,10 @@ describe('the end of the program', () => {
 // allows for: a deep function overflows it, which stops the program for good
 // (no C++ handler sees the browser's error). The page says so, stays usable,
 // and "Start again" starts the program afresh in the main menu, without the
-// link that stopped it.
+// link that stopped it. (The program built for JSPI runs on a stack of its
+// own: both stacks are small.)
 test('a program stopped by a real fault: the page says why and starts it again', async () => {
-  const small = await startBrowser(['--js-flags=--stack-size=200']);
+  const small = await startBrowser(['--js-flags=--stack-size=200 --wasm-stack-switching-stack-size=100']);
   try {
     const deep = url + 'index.html#f=' + Array(256).fill('x').join('*');
     const page = await small.newPage({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'] });
@@ -552,9 +625,27 @@ test('the configuration and help files are found in the page\'s file system', as
 
 test('a page whose program cannot be loaded says so', async () => {
   const page = await browser.newPage();
-  await page.route('**/lumaplot.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+  await page.route('**/lumaplot*.wasm', (route) => route.fulfill({ status: 404, body: '' }));
   await page.goto(url);
   await page.waitForFunction(() => document.getElementById('state').textContent !== '');
   assert.match(await page.textContent('#state'), /^Lumaplot could not start: .*wasm/);
   await page.close();
+});
+
+// Chromium runs the program built for JSPI; a browser without JSPI gets the one
+// built with asyncify, which draws the same pictures, a math fault's C++
+// exception included.
+test('a browser without JSPI runs the program built with asyncify, to the same pictures', async () => {
+  for (const hash of ['#f=sin(3*x)*x&d=123', '#f=sqrt(x)/x']) {
+    const { page, errors } = await openPage(browser, url + 'index.html' + hash, { jspi: false });
+    const { page: usual } = await openPage(browser, url + 'index.html' + hash);
+    assert.deepEqual([await page.evaluate(() => LumaplotBuild), await usual.evaluate(() => LumaplotBuild)],
+                     ['lumaplot', 'lumaplot-jspi']);
+    assert.notEqual(await page.textContent('#formulas'), '', `${hash}: no function drawn`);
+    assert.equal(await page.textContent('#formulas'), await usual.textContent('#formulas'));
+    assert.equal(differing(await canvasPixels(page), await canvasPixels(usual)), 0, `${hash}: pixels differ`);
+    assert.deepEqual(errors, []);
+    await usual.close();
+    await page.close();
+  }
 });

@@ -79,7 +79,7 @@ describe('a paste types the clipboard\'s text', () => {
 const Phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 // Rows of the menus (the middle of their texts, in screen pixels).
-const Rows = { getFunctionExit: [545, 193], secondDer: [545, 102], thirdDer: [545, 125], setScale: [545, 148] };
+const Rows = { secondDer: [545, 102], thirdDer: [545, 125], setScale: [545, 148] };
 // A click of the headless script at a row: moved there, pressed, let go.
 const click = ([x, y]) => `mouse:${x},${y} mouse:${x},${y},1 mouse:${x},${y}`;
 const tap = ([x, y]) => `touch:${x},${y},1 touch:${x},${y}`;
@@ -96,10 +96,9 @@ describe('fingers, pens and the mouse land where they point', () => {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       await settled(page);
     };
-    await at(Rows.getFunctionExit);
     for (let i = 0; i < 25; ++i) await at(Rows.thirdDer);
     await at(Rows.setScale);
-    await assertSamePicture(page, 'taps', ["'g' 'y' 'x*x' ret ret ret", tap(Rows.getFunctionExit),
+    await assertSamePicture(page, 'taps', ["'g' 'y' 'x*x' ret ret ret 'e'",
                                            ...Array(25).fill(tap(Rows.thirdDer)), tap(Rows.setScale)].join(' '));
     assert.deepEqual(errors, []);
     await page.close();

@@ -31,7 +31,14 @@ EM_JS(int, WebNextEvent, (int handedOver, double* out), {
   return Module.LumaHost.next(handedOver !== 0, out);
 });
 EM_JS(int, WebHandedOverLeft, (), { return Module.LumaHost.handedOver.length; });
+#ifdef LUMAPLOT_WEB_JSPI
+// The page suspends the program on these two until their promise settles.
+EM_JS(void, WebWaitForInput, (int ms), { return Module.LumaHost.waitForInput(ms); });
+EM_JS(void, WebSleep, (int ms), { return new Promise(function (resolve) { setTimeout(resolve, ms); }); });
+#else
 EM_ASYNC_JS(void, WebWaitForInput, (int ms), { await Module.LumaHost.waitForInput(ms); });
+void WebSleep(int ms) { emscripten_sleep(static_cast<unsigned>(ms)); }
+#endif
 EM_JS(void, WebOpenCanvas, (int width, int height), { Module.LumaHost.open(width, height); });
 EM_JS(void, WebShowPicture, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
   Module.LumaHost.show(rgba, width, height, top, rows);
@@ -123,16 +130,15 @@ bool Deliver(bool handedOver, Motion& motion) {
   }
 }
 
-void (*FirstWait)() = nullptr;
-bool Waited = false;  // the program has waited for input once
+bool (*HandOver)() = nullptr;
+bool HandingOver = true;  // the executable may hand over more keys
 
 void Pump(bool idle) {
-  // Until the program first waits, the user's input waits too: the keys the
-  // page hands over then come first.
-  if (!Waited) {
+  // While the executable hands over keys, the user's input waits: they come
+  // first, from the program's first wait for input on.
+  if (HandingOver) {
     if (!idle) return;
-    Waited = true;
-    if (FirstWait != nullptr) FirstWait();
+    if (WebHandedOverLeft() == 0) HandingOver = HandOver != nullptr && HandOver() && WebHandedOverLeft() > 0;
   }
   Motion motion;
   if (WebHandedOverLeft() > 0) {
@@ -151,7 +157,7 @@ void Pump(bool idle) {
 }
 
 void Delay(int ms) {
-  if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
+  if (ms > 0) WebSleep(ms);
 }
 
 void Shutdown(int status) {
@@ -253,8 +259,8 @@ EMSCRIPTEN_KEEPALIVE double WebPointerFraction(double p, double length, int pixe
 
 }  // extern "C"
 
-void WebHostStart(const MachineConfig& config, void (*firstWait)()) {
-  FirstWait = firstWait;
+void WebHostStart(const MachineConfig& config, bool (*handOver)()) {
+  HandOver = handOver;
   if (!config.pictureName.empty()) WebSetPictureName(config.pictureName.c_str());
   MachineStart(Backend, config);
 }

@@ -5,13 +5,14 @@
 // The picture goes into the page's canvas at the adapter's own resolution, the
 // palette applied; keys, mouse and the speaker come and go through the page's
 // side of the host (web_host.js), which queues the browser's events. The
-// program's waits yield to the browser (asyncify): an idle poll sleeps until an
+// program's waits yield to the browser (the browser suspends it, JSPI, or
+// asyncify unwinds it, as the build is): an idle poll sleeps until an
 // event arrives or a short time has passed.
 //
 // The page or the executable may hand over keys before the user's first (a
 // link's function): they are fed one at a time, each when the program polls
 // with nothing pending, as a user would type them; the user's own events wait
-// behind them, and until the program has first waited for input.
+// behind them, and until the executable has handed over all it has.
 //
 // The page's address and its text to copy are services the host offers: the
 // executable sets them (WebHostSetAddress, WebHostSetCopyText) and reads the
@@ -28,9 +29,11 @@
 #include "machine/start/start.h"
 
 // Builds the machine of the configuration on the web host. Call once, first
-// thing in main. `firstWait`, when given, is called once, when the program
-// first waits for input (graphics are open by then).
-void WebHostStart(const MachineConfig& config, void (*firstWait)() = nullptr);
+// thing in main. `handOver`, when given, is called each time the program waits
+// for input with no handed-over key left, from its first wait on (graphics are
+// open by then), until it returns false: it may hand over keys and return true
+// to be called again once they are taken.
+void WebHostStart(const MachineConfig& config, bool (*handOver)() = nullptr);
 
 // The part of the page's address after '#', as the browser gives it (empty
 // when there is none).
