@@ -416,9 +416,9 @@ TEST_P(LanesTest, LargeProgramSweepsAsItRunsSampleBySample) {
 }
 
 // Each step with a constant operand, every function and the powers, at the
-// points where a quiet pass could let through what the walk reports, or
-// compute other bits: a lane is done only where the walk reports nothing
-// and gives the same bits.
+// points where a step could compute other bits or a quiet pass let through
+// what the walk reports: one run per point gives the walk's outcome, and a
+// lane is done only where the walk reports nothing and gives the same bits.
 TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
   if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
   const char* const texts[] = {
@@ -442,6 +442,13 @@ TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
     ExprTree tree = Parse(text);
     ASSERT_NE(tree, nullptr) << text;
     const ExprProgram program = Compile(tree.get());
+    // One sample at a time, reporting: the walk's outcome at every point, errors and substitutes included.
+    for (double x : points) {
+      const EvalOutcome walk = EvalAt(tree.get(), x);
+      const EvalOutcome run = RunAt(program, x);
+      EXPECT_TRUE(Identical(run, walk)) << text << " at " << x << ": " << Describe(run) << ", the walk gives "
+                                        << Describe(walk);
+    }
     for (int k = 0; k < count;) {
       const int n = ExprRunLanes(program, ParamX, points + k, count - k);
       // The values first: the walks below run the program's own trees, not the program.
