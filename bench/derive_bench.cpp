@@ -3,10 +3,14 @@
 // GiNaC, where it is installed, forms the same three derivatives of the same
 // texts in the same run; the ratios follow the benchmark table, with the
 // goal each text meets or misses. The texts are the documented examples, the
-// heavy ones (long products and sums, deep nests) and the worst ones a search
-// of 1023-character texts found. A text whose derivative is refused ("Too
-// complex.") is never timed as a derivative: its run stops with the refusal,
-// and the summary names it with the time the refusal took to answer.
+// heavy ones (long products and sums, deep nests), the worst ones a search
+// of 1023-character texts found, and the heaviest that a search of families
+// of texts found still passing the bound. A text whose derivative is refused
+// ("Too complex.") is never timed as a derivative: its run stops with the
+// refusal, and the summary names it with the time the refusal took to answer. The
+// summary gives each text's peak memory too: what the resident set grew by
+// while a fresh process of this program (--peak-memory=INDEX) formed the
+// three derivatives once, or met the refusal.
 //
 //   taskset -c 2 build/lumaplot_derive_bench --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -15,9 +19,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_util.h"
@@ -71,14 +79,15 @@ std::string Indexed(const std::string& before, const std::string& after, int cou
   return s;
 }
 
-// x*(x+1)*(x+2)*... up to the line editor's length.
-std::string ShiftedProduct() {
+// x*(x+1)*(x+2)*... up to x+last, or up to the line editor's length.
+std::string ShiftedProduct(int last = 1 << 30) {
   std::string s = "x";
-  for (int i = 1;; ++i) {
+  for (int i = 1; i <= last; ++i) {
     const std::string factor = "*(x+" + std::to_string(i) + ")";
     if (s.size() + factor.size() > 1023) return s;
     s += factor;
   }
+  return s;
 }
 
 std::vector<DerivedText> DerivedTexts() {
@@ -120,6 +129,13 @@ std::vector<DerivedText> DerivedTexts() {
       {"exp, sin nested 48 deep", nested},
       {"product of sin(k*x), k to 59", Indexed("sin(", "*x)", 59)},
       {"product of arctan(x+k), k to 79", Indexed("arctan(x+", ")", 79)},
+      // The heaviest that pass the bound, found by growing each family of
+      // texts (x*x*..., sin(x)*sin(x)*..., (x+1)^3*..., nests, ...) until a
+      // level is refused: the longest that pass, then the slowest refusal.
+      {"exp(x*...*x), 178 factors", "exp(" + Repeat("x", "*", 178) + ")"},
+      {"x*(x+1)*...*(x+39)", ShiftedProduct(39)},
+      {"sqrt(x)*..., 83 factors", Repeat("sqrt(x)", "*", 83)},
+      {"tan(x)^3*..., 68 factors", Repeat("tan(x)", "^3*", 68)},
   };
   std::vector<DerivedText> texts;
   for (const auto& [name, text] : named) texts.push_back({name, text, ForGinac(text)});
@@ -215,10 +231,53 @@ struct Collector : benchmark::ConsoleReporter {
   }
 };
 
+// A figure of this process's /proc/self/status in kB ("VmRSS", "VmHWM"), or 0.
+double StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size());
+  return 0;
+}
+
+// --peak-memory=INDEX: the three derivatives of one text, once, in a process
+// of their own; prints by how many kB the resident set's peak rose above what
+// the process held before.
+int PrintPeakMemory(std::size_t i) {
+  if (i >= derivedTexts.size()) return 2;
+  FpSetMathErrHook(BenchMathHook);
+  FpSetFaultHandler(BenchFaultHandler);
+  const double before = StatusKilobytes("VmRSS");
+  int refused = 0;
+  try {
+    LumaplotThreeDerivatives(derivedTexts[i].text, &refused);
+  } catch (const std::runtime_error&) {
+    return 1;  // a math error: no figure
+  }
+  std::printf("%.0f\n", StatusKilobytes("VmHWM") - before);
+  return 0;
+}
+
+// The peak memory of the text's three derivatives in MB, measured in a fresh
+// process (--peak-memory), or 0 where that could not run.
+double PeakMegabytes(std::size_t i) {
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error) return 0;
+  const std::string command = "'" + self + "' --peak-memory=" + std::to_string(i);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return 0;
+  double kilobytes = 0;
+  if (std::fscanf(child, "%lf", &kilobytes) != 1) kilobytes = 0;
+  return pclose(child) == 0 ? kilobytes / 1024 : 0;
+}
+
 void PrintRatios(const Collector& c) {
   std::printf("\nThree derivatives (parse, derive, simplify, print), microseconds, and the engine's time\n"
               "as a multiple of GiNaC's (goal: at most 1.00x on each text):\n");
-  std::printf("%-28s %12s %12s %10s  %s\n", "text", "lumaplot", "GiNaC", "ratio", "goal");
+  std::printf("%-28s %12s %12s %10s %8s  %s\n", "text", "lumaplot", "GiNaC", "ratio", "peak MB", "goal");
+  double worstPeak = 0;
+  std::string worstName;
   std::vector<std::string> missed;
   int met = 0;
   for (std::size_t i = 0; i < derivedTexts.size(); ++i) {
@@ -242,9 +301,14 @@ void PrintRatios(const Collector& c) {
         missed.push_back(name + BenchFigure(" (%.2fx)", luma / ginac));
       }
     }
-    std::printf("%-28s %12s %12s %10s  %s\n", name.c_str(), BenchFigure("%.2f", luma).c_str(),
+    const double peak = PeakMegabytes(i);
+    if (peak > worstPeak) {
+      worstPeak = peak;
+      worstName = name;
+    }
+    std::printf("%-28s %12s %12s %10s %8s  %s\n", name.c_str(), BenchFigure("%.2f", luma).c_str(),
                 BenchFigure("%.2f", ginac).c_str(), BenchFigure("%.2fx", ginac > 0 && luma > 0 ? luma / ginac : 0).c_str(),
-                verdict.c_str());
+                BenchFigure("%.1f", peak).c_str(), verdict.c_str());
   }
   std::printf("Goal, at most 1.00x GiNaC on every text: %s (met on %d of %zu texts",
               missed.empty() && met == static_cast<int>(derivedTexts.size()) ? "MET" : "MISSED", met, derivedTexts.size());
@@ -253,6 +317,9 @@ void PrintRatios(const Collector& c) {
     for (std::size_t k = 0; k < missed.size(); ++k) std::printf("%s %s", k == 0 ? "" : ",", missed[k].c_str());
   }
   std::printf(")\n");
+  std::printf("Peak memory, at most 256 MB on every text: %s (the most: %s MB, %s)\n",
+              worstPeak > 0 && worstPeak <= 256 ? "MET" : "MISSED", BenchFigure("%.1f", worstPeak).c_str(),
+              worstName.c_str());
 #ifndef LUMAPLOT_HAVE_GINAC
   std::printf("GiNaC is not installed (libginac-dev): no ratios.\n");
 #endif
@@ -261,6 +328,8 @@ void PrintRatios(const Collector& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], "--peak-memory=", 14) == 0)
+    return PrintPeakMemory(static_cast<std::size_t>(std::strtoul(argv[1] + 14, nullptr, 10)));
   const int last = static_cast<int>(derivedTexts.size()) - 1;
   benchmark::RegisterBenchmark("BM_ThreeDerivativesLumaplot", BM_ThreeDerivativesLumaplot)
       ->DenseRange(0, last)

@@ -59,11 +59,16 @@ build() {
   need "${Tools[@]}"
   node_path
   # Under emscripten the build makes the page alone: no window, tests or benchmarks.
+  # The program twice: with asyncify (and the page in one file), and for
+  # browsers that suspend WebAssembly themselves (JSPI), in a tree of its own.
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build-web -j"$jobs"
+  emcmake cmake -S . -B build-web/jspi -DCMAKE_BUILD_TYPE=Release -DLUMAPLOT_WEB_JSPI=ON >/dev/null
+  cmake --build build-web/jspi -j"$jobs"
   rm -rf build-web/site
   mkdir -p build-web/site
-  cp web/index.html web/manifest.webmanifest build-web/lumaplot.js build-web/lumaplot.wasm build-web/site/
+  cp web/index.html web/manifest.webmanifest build-web/lumaplot.js build-web/lumaplot.wasm \
+     build-web/jspi/lumaplot-jspi.js build-web/jspi/lumaplot-jspi.wasm build-web/site/
   icons
   # The service worker keeps this build's files: its version is theirs.
   version=$(cat build-web/site/* | sha256sum | cut -c1-16)

@@ -1,12 +1,13 @@
 # Writes the page in one file: PAGE (index.html) with the script PROGRAM written
-# in place of its <script src="lumaplot.js">, the program told it is inside, and
-# the lines only the served site has (marked data-site-only) left out.
+# in place of the comment that marks the program's script, the program told it
+# is inside, and the lines only the served site has (marked data-site-only)
+# left out.
 #   cmake -DPAGE=... -DPROGRAM=... -DOUT=... -P single_file.cmake
 file(READ ${PAGE} page)
 file(READ ${PROGRAM} program)
 # A script ends at the first "</script" whatever its quotes: none may stand inside.
 string(REPLACE "</script" "<\\/script" program "${program}")
-set(tag "<script src=\"lumaplot.js\"></script>")
+set(tag "<!-- The program's script (the page in one file has it here) -->")
 string(FIND "${page}" "${tag}" at)
 if(at LESS 0)
   message(FATAL_ERROR "${PAGE} has no ${tag}")

@@ -4,7 +4,9 @@
 // build is fetched whole and the old one let go of.
 'use strict';
 var Version = 'lumaplot-@VERSION@';
-var Files = ['./', 'index.html', 'lumaplot.js', 'lumaplot.wasm', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+// The program's build is the one the page runs (sw.js?build=NAME).
+var Build = new URL(self.location.href).searchParams.get('build') === 'lumaplot-jspi' ? 'lumaplot-jspi' : 'lumaplot';
+var Files = ['./', 'index.html', Build + '.js', Build + '.wasm', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', function (e) {
   e.waitUntil(caches.open(Version).then(function (cache) { return cache.addAll(Files); })

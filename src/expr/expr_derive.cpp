@@ -162,10 +162,10 @@ ExprTree Rule(const ExprNode* node, DeriveCall& call) {
 // once per distinct node.
 ExprTree Derive(const ExprNode* node, DeriveCall& call) {
   if (node == nullptr) return nullptr;
-  if (const ExprNode* known = ExprSlotOf(node).Derived) return ExprHold(known);
+  if (const ExprNode* known = ExprSlotOf(node).Memo) return ExprHold(known);
   const ExprDepthGuard level(deriveDepth);
   ExprTree d = Rule(node, call);
-  call.memo.Store(const_cast<ExprNode*>(node), &ExprSlot::Derived, ExprHold(d.get()));
+  call.memo.Store(const_cast<ExprNode*>(node), ExprHold(d.get()));
   return d;
 }
 

@@ -44,25 +44,26 @@ std::size_t ExprDistinctNodes(const ExprNode* tree);
 // UsesParam is Params != 0.
 // The builders and the node table fill them in from the operands; a tree
 // linked by hand (the parser's) gets them from ExprMarkSlots. The rest is the
-// node table's: a shared node's hash, its canonical form (commutative operands
-// in a fixed order: equal trees have the same one) and whether ExprEqual finds
-// it equal to nothing (it holds a NaN, or a code without an operator), and,
-// while a derivative is formed, its derivative and simplified form.
-struct ExprSlot {
+// node table's: a shared node's canonical form (commutative operands in a
+// fixed order: equal trees have the same one), whether ExprEqual finds it
+// equal to nothing (it holds a NaN, or a code without an operator), and what
+// one walk found for it (an ExprMemo's). One cache line.
+struct alignas(64) ExprSlot {
   ExprNode Node;  // first, so that a node's address is its slot's
   std::uint32_t Refs;
   std::uint32_t Size;
   std::uint32_t Params;  // the letters it holds: bit n for letter n, bit 26 for any other parameter number
   bool Shared;
   bool Incomparable;
-  // Of a shared node: ExprMarkChanged, a rewrite fired in forming Simplified;
-  // ExprMarkSettled, a pass gives the node back. Of a plain one: ExprMarkLink (ExprNewLink).
+  // Of a shared node: ExprMarkChanged, a rewrite fired in forming its simplified
+  // form; ExprMarkSettled, a pass gives the node back. Of a plain one: ExprMarkLink (ExprNewLink).
   std::uint8_t Marks;
-  std::uint64_t Hash;
-  ExprNode* Canon;       // held, unless the node is its own; of a link, the link made before it
-  ExprNode* Derived;     // held while a derivative is formed
-  ExprNode* Simplified;  // held while a derivative or a simplifier pass is formed
+  ExprNode* Canon;  // held, unless the node is its own; of a link, the link made before it
+  // Held while one walk runs: the derivative while the raw derivative is
+  // formed, the simplified form while a simplifier pass runs (never both).
+  ExprNode* Memo;
 };
+static_assert(sizeof(ExprSlot) == 64);
 
 constexpr std::uint8_t ExprMarkChanged = 1, ExprMarkSettled = 2, ExprMarkLink = 4;
 
@@ -102,8 +103,8 @@ void ExprMarkSlots(ExprNode* tree);
 // The canonical form of a shared node (see ExprSlot), made when first asked for.
 const ExprNode* ExprCanonical(const ExprNode* node);
 
-// The memo of one derivative or simplifier pass: the shared nodes whose
-// Derived or Simplified it set, each held until the memo is dropped, which
+// The memo of one walk (the raw derivative, or one simplifier pass): the
+// shared nodes whose Memo it set, each held until the memo is dropped, which
 // releases those and clears them.
 struct ExprMemo {
   std::vector<ExprNode*> Nodes;
@@ -111,8 +112,8 @@ struct ExprMemo {
   ExprMemo(const ExprMemo&) = delete;
   ExprMemo& operator=(const ExprMemo&) = delete;
   ~ExprMemo();
-  // Stores result into node's field (Derived or Simplified, empty before).
-  void Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result);
+  // Stores result into node's Memo (empty before).
+  void Store(ExprNode* node, ExprTree result);
 };
 
 // One simplifier pass over a shared tree: the tree ExprSimplify would give.

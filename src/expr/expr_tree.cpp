@@ -75,6 +75,7 @@ ExprSlot* TakeSlot() {
   if (ExprSlot* slot = pool.FreeList) {
     ASAN_UNPOISON_MEMORY_REGION(slot, sizeof *slot);
     pool.FreeList = reinterpret_cast<ExprSlot*>(slot->Node.Right);
+    __builtin_prefetch(pool.FreeList, 1);  // the next node's slot, long released
     return slot;
   }
   if (pool.Carved == SlotsPerBlock) {
@@ -129,53 +130,77 @@ bool SameKey(const ExprNode* node, std::int16_t code, double value, const ExprNo
   return node->Code == code && Bits(node->Value) == Bits(value) && node->Left == left && node->Right == right;
 }
 
+std::uint64_t SlotHash(const ExprNode* node) { return KeyHash(node->Code, node->Value, node->Left, node->Right); }
+
+// An entry: empty (0), or a slot's address with the hash's top bits in its
+// low ones (a slot is 64-byte aligned), so that a search looks into the
+// slots of few other keys.
+using Entry = std::uintptr_t;
+constexpr Entry EmptyEntry = 0;
+constexpr std::uintptr_t TagMask = alignof(ExprSlot) - 1;
+
+Entry EntryOf(const ExprSlot* slot, std::uint64_t hash) {
+  return reinterpret_cast<std::uintptr_t>(slot) | static_cast<std::uintptr_t>(hash >> 58 & TagMask);
+}
+
+const ExprSlot* SlotOfEntry(Entry e) { return reinterpret_cast<const ExprSlot*>(e & ~TagMask); }
+
 struct NodeTable {
-  std::vector<ExprSlot*> Entries;  // a power of two long, or empty
+  std::vector<Entry> Entries;  // a power of two long, or empty
   std::size_t Count = 0;
 
   std::size_t Mask() const { return Entries.size() - 1; }
 
-  ExprSlot* Find(std::uint64_t hash, std::int16_t code, double value, const ExprNode* left,
-                 const ExprNode* right) const {
-    if (Entries.empty()) return nullptr;
+  // The slot of the key, or null and the place where it would go. The
+  // table has room for one more entry (Reserve).
+  ExprSlot* Find(std::uint64_t hash, std::int16_t code, double value, const ExprNode* left, const ExprNode* right,
+                 std::size_t& place) const {
+    const Entry tag = hash >> 58 & TagMask;
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
-      ExprSlot* slot = Entries[i];
-      if (slot == nullptr) return nullptr;
-      if (slot->Hash == hash && SameKey(&slot->Node, code, value, left, right)) return slot;
+      const Entry e = Entries[i];
+      if (e == EmptyEntry) {
+        place = i;
+        return nullptr;
+      }
+      if ((e & TagMask) == tag) {
+        ExprSlot* slot = const_cast<ExprSlot*>(SlotOfEntry(e));
+        if (SameKey(&slot->Node, code, value, left, right)) return slot;
+      }
     }
   }
 
-  void Place(ExprSlot* slot) {
-    std::size_t i = slot->Hash & Mask();
-    while (Entries[i] != nullptr) i = (i + 1) & Mask();
-    Entries[i] = slot;
-  }
-
-  // Room for one more entry; may throw std::bad_alloc, and then changes nothing.
-  void Reserve() {
-    if ((Count + 1) * 2 <= Entries.size()) return;
-    std::vector<ExprSlot*> old(Entries.empty() ? 1024 : Entries.size() * 2, nullptr);
-    old.swap(Entries);
-    for (ExprSlot* slot : old)
-      if (slot != nullptr) Place(slot);
-  }
-
-  void Insert(ExprSlot* slot) {
-    Place(slot);
+  void Insert(const ExprSlot* slot, std::uint64_t hash, std::size_t place) {
+    Entries[place] = EntryOf(slot, hash);
     ++Count;
   }
 
-  void Remove(ExprSlot* slot) {
-    std::size_t i = slot->Hash & Mask();
-    while (Entries[i] != slot) i = (i + 1) & Mask();
-    Entries[i] = nullptr;
+  // Room for one more entry, the table at most half full; may throw
+  // std::bad_alloc, and then changes nothing.
+  void Reserve() {
+    if ((Count + 1) * 2 <= Entries.size()) return;
+    std::vector<Entry> old(Entries.empty() ? 1024 : Entries.size() * 2, EmptyEntry);
+    old.swap(Entries);
+    for (const Entry e : old) {
+      if (e == EmptyEntry) continue;
+      std::size_t i = SlotHash(&SlotOfEntry(e)->Node) & Mask();
+      while (Entries[i] != EmptyEntry) i = (i + 1) & Mask();
+      Entries[i] = e;
+    }
+  }
+
+  void Remove(const ExprSlot* slot) {
+    const std::uint64_t hash = SlotHash(&slot->Node);
+    const Entry entry = EntryOf(slot, hash);
+    std::size_t i = hash & Mask();
+    while (Entries[i] != entry) i = (i + 1) & Mask();
+    Entries[i] = EmptyEntry;
     --Count;
     // Move back every entry after the gap that its own place lies before.
-    for (std::size_t j = (i + 1) & Mask(); Entries[j] != nullptr; j = (j + 1) & Mask()) {
-      const std::size_t home = Entries[j]->Hash & Mask();
+    for (std::size_t j = (i + 1) & Mask(); Entries[j] != EmptyEntry; j = (j + 1) & Mask()) {
+      const std::size_t home = SlotHash(&SlotOfEntry(Entries[j])->Node) & Mask();
       const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
       if (movable) {
-        Entries[i] = std::exchange(Entries[j], nullptr);
+        Entries[i] = std::exchange(Entries[j], EmptyEntry);
         i = j;
       }
     }
@@ -215,7 +240,7 @@ std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*,
 
 ExprNode* ExprNewNode() {
   ExprSlot* slot = TakeSlot();
-  *slot = ExprSlot{{nullptr, nullptr, 0, 0.0}, 1, 1, 0, false, false, 0, 0, nullptr, nullptr, nullptr};
+  *slot = ExprSlot{{nullptr, nullptr, 0, 0.0}, 1, 1, 0, false, false, 0, nullptr, nullptr};
   ++liveNodes;
   ++madeNodes;
   return &slot->Node;
@@ -251,7 +276,7 @@ void ExprFree(ExprNode* tree) {
   MachineCheck(slot->Refs > 0);
   if (--slot->Refs > 0) return;
   if (slot->Shared) {
-    MachineCheck(slot->Derived == nullptr && slot->Simplified == nullptr);
+    MachineCheck(slot->Memo == nullptr);
     Table().Remove(slot);
     if (slot->Canon != tree) ExprFree(slot->Canon);
   }
@@ -291,18 +316,18 @@ ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree righ
   if (!IsLeafCode(code)) value = 0.0;
   MachineCheck((left == nullptr || ExprIsShared(left.get())) && (right == nullptr || ExprIsShared(right.get())));
   NodeTable& table = Table();
+  table.Reserve();
   const std::uint64_t hash = KeyHash(code, value, left.get(), right.get());
-  if (ExprSlot* found = table.Find(hash, code, value, left.get(), right.get())) {
+  std::size_t place = 0;
+  if (ExprSlot* found = table.Find(hash, code, value, left.get(), right.get(), place)) {
     ++found->Refs;
     return ExprTree(&found->Node);  // the operands' references go: the node holds its own
   }
-  table.Reserve();
   ExprTree node = MakeNode(code, value, std::move(left), std::move(right));
   ExprSlot& slot = ExprSlotOf(node.get());
   slot.Shared = true;
-  slot.Hash = hash;
   slot.Incomparable = ComputeIncomparable(node.get());
-  table.Insert(&slot);
+  table.Insert(&slot, hash, place);
   return node;
 }
 
@@ -344,23 +369,22 @@ const ExprNode* ExprCanonical(const ExprNode* node) {
 ExprMemo::~ExprMemo() {
   for (ExprNode* node : Nodes) {
     ExprSlot& slot = ExprSlotOf(node);
-    ExprFree(std::exchange(slot.Derived, nullptr));
-    ExprFree(std::exchange(slot.Simplified, nullptr));
+    ExprFree(std::exchange(slot.Memo, nullptr));
     ExprFree(node);
   }
 }
 
-void ExprMemo::Store(ExprNode* node, ExprNode* ExprSlot::*field, ExprTree result) {
+void ExprMemo::Store(ExprNode* node, ExprTree result) {
   ExprSlot& slot = ExprSlotOf(node);
-  MachineCheck(slot.Shared && slot.*field == nullptr);
+  MachineCheck(slot.Shared && slot.Memo == nullptr);
   Nodes.push_back(node);  // first: it may throw, and then nothing has changed
   ++slot.Refs;
-  slot.*field = result.release();
+  slot.Memo = result.release();
 }
 
 ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNode* older) {
   ExprSlot* slot = TakeSlot();
-  *slot = ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, 0, older, nullptr, nullptr};
+  *slot = ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, older, nullptr};
   ++liveNodes;
   ExprUpdateSlot(&slot->Node);
   return &slot->Node;

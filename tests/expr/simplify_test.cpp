@@ -109,21 +109,52 @@ TEST_F(SimplifyTest, AFoldThatFailsReleasesEverythingBuilt) {
       {"(x+1)*ln(0-1)-sqr(x)", "log", 0},
       {"x*sqr(1" + std::string(200, '0') + ")+x/y", "", FpFaultOverflow},
   };
-  for (const FailCase& c : cases) {
-    ExprTree tree = Parse(c.text);
-    ASSERT_NE(tree, nullptr) << c.text;
-    const std::size_t live = ExprLiveNodes();
-    InstallThrowingHandlers();
-    try {
-      ExprTree once = ExprOwn(ExprSimplify(tree.get(), nullptr));
-      ADD_FAILURE() << c.text << " folded to " << Print(once.get());
-    } catch (const MathLibFailure& e) {
-      EXPECT_EQ(e.name, c.name) << c.text;
-    } catch (const FpuFailure& e) {
-      EXPECT_EQ(c.fault, e.code) << c.text;
+  // The fold fails inside a reordered sum: in a shared tree, inside a link.
+  const std::string reordered = "x+(ln(0-1)+x)";
+  const FailCase all[] = {cases[0], cases[1], cases[2], {reordered, "log", 0}};
+  for (const FailCase& c : all) {
+    ExprTree plain = Parse(c.text);
+    ASSERT_NE(plain, nullptr) << c.text;
+    ExprTree shared = ExprShareTree(plain.get());
+    for (ExprTree* tree : {&plain, &shared}) {
+      const std::size_t live = ExprLiveNodes();
+      InstallThrowingHandlers();
+      try {
+        ExprTree once = ExprOwn(ExprSimplify(tree->get(), nullptr));
+        ADD_FAILURE() << c.text << " folded to " << Print(once.get());
+      } catch (const MathLibFailure& e) {
+        EXPECT_EQ(e.name, c.name) << c.text;
+      } catch (const FpuFailure& e) {
+        EXPECT_EQ(c.fault, e.code) << c.text;
+      }
+      EXPECT_EQ(ExprLiveNodes(), live) << c.text << (tree == &shared ? " shared" : " plain");
     }
-    EXPECT_EQ(ExprLiveNodes(), live) << c.text;
   }
+}
+
+// A constant that only a reordering brings together, of more nodes than a
+// fold walks: the pass folds it as the walk of its plain copy does.
+TEST_F(SimplifyTest, AReorderedConstantOfManyNodesFoldsToTheWalksValue) {
+  auto nest = [](std::int16_t code, int depth) {
+    ExprTree t = ExprMakeNumber(0.5);
+    for (int i = 0; i < depth; ++i) t = ExprMakeUnary(code, std::move(t));
+    return t;
+  };
+  // a + (p + x), a and p constants of 2500 nodes each.
+  ExprTree plain = ExprMakeBinary(OpPlus, nest(OpSin, 2500),
+                                  ExprMakeBinary(OpPlus, nest(OpCos, 2500), ExprMakeLeaf(OpParameter, ParamX)));
+  ExprTree constant = ExprMakeBinary(OpPlus, nest(OpSin, 2500), nest(OpCos, 2500));
+  const double walked = ExprEval(constant.get());
+  ExprTree shared = ExprShareTree(plain.get());
+  bool changed = false;
+  ExprTree once = ExprOwn(ExprSimplify(shared.get(), &changed));
+  ASSERT_NE(once, nullptr);
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(once->Code, OpPlus);
+  ASSERT_EQ(once->Right->Code, OpNumber);
+  EXPECT_EQ(once->Right->Value, walked);
+  ExprTree fromPlain = ExprOwn(ExprSimplify(plain.get(), nullptr));
+  EXPECT_EQ(Dump(once.get()), Dump(fromPlain.get()));
 }
 
 TEST_F(SimplifyTest, AbsentTreeStaysAbsent) {
@@ -143,11 +174,11 @@ struct PassOutcome {
   std::int16_t evalError = 0;
 };
 
-PassOutcome RunPass(ExprTree& tree) {
+PassOutcome PassOver(ExprNode* tree, ExprTree& result) {
   PassOutcome outcome;
   try {
-    tree = ExprOwn(ExprSimplify(tree.get(), &outcome.changed));
-    outcome.tree = Dump(tree.get());
+    result = ExprOwn(ExprSimplify(tree, &outcome.changed));
+    outcome.tree = Dump(result.get());
   } catch (const MathLibFailure& e) {
     outcome.error = "math error in " + e.name;
   } catch (const FpuFailure& e) {
@@ -155,6 +186,56 @@ PassOutcome RunPass(ExprTree& tree) {
   }
   outcome.evalError = ExprTakeEvalError();
   return outcome;
+}
+
+// The same, the tree replaced by the pass's result.
+PassOutcome RunPass(ExprTree& tree) {
+  ExprTree result;
+  const PassOutcome outcome = PassOver(tree.get(), result);
+  if (outcome.error.empty()) tree = std::move(result);
+  return outcome;
+}
+
+// A plain tree with shared subtrees (as a caller may build one), parts of it
+// drawn shared at random.
+ExprTree MixedCopy(const ExprNode* tree, std::mt19937& rng) {
+  if (tree == nullptr) return nullptr;
+  if (rng() % 3 == 0) return ExprShareTree(tree);
+  ExprTree copy = ExprMakeLeaf(tree->Code, tree->Value);
+  copy->Right = MixedCopy(tree->Right, rng).release();
+  copy->Left = MixedCopy(tree->Left, rng).release();
+  ExprUpdateSlot(copy.get());
+  return copy;
+}
+
+// A pass over such a tree gives what it gives for a plain copy: the same tree,
+// flag and errors. The caller's tree stays a tree of its own nodes and shared
+// ones (read whole after the pass, and released), which a second pass
+// simplifies as its plain copy.
+TEST_F(SimplifyTest, MixedTreesSimplifyAsTheirPlainCopies) {
+  std::mt19937 rng(77);
+  ExprSetParam(0.75, ParamX);
+  int mixed = 0;
+  for (int round = 0; round < 1500; ++round) {
+    ExprTree plain = RandomSimplifiable(rng, 6);
+    ExprTree tree = MixedCopy(plain.get(), rng);
+    if (ExprIsShared(tree.get())) continue;
+    ++mixed;
+    const std::string start = Dump(plain.get());
+    for (int pass = 0; pass < 2; ++pass) {
+      ExprTree input = PlainCopy(tree.get());
+      const PassOutcome expected = RunPass(input);
+      ExprTree once;
+      const PassOutcome actual = PassOver(tree.get(), once);
+      ASSERT_EQ(actual.error, expected.error) << start << " pass " << pass;
+      if (!expected.error.empty()) break;
+      EXPECT_EQ(actual.tree, expected.tree) << start << " pass " << pass;
+      EXPECT_EQ(actual.changed, expected.changed) << start << " pass " << pass;
+      EXPECT_EQ(actual.evalError, expected.evalError) << start << " pass " << pass;
+      EXPECT_FALSE(Dump(tree.get()).empty());
+    }
+  }
+  EXPECT_GT(mixed, 500) << mixed;
 }
 
 // Pass after pass, a shared tree simplifies as a plain copy of it does: to the

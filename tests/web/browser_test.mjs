@@ -513,9 +513,10 @@ describe('the end of the program', () => {
 // allows for: a deep function overflows it, which stops the program for good
 // (no C++ handler sees the browser's error). The page says so, stays usable,
 // and "Start again" starts the program afresh in the main menu, without the
-// link that stopped it.
+// link that stopped it. (The program built for JSPI runs on a stack of its
+// own: both stacks are small.)
 test('a program stopped by a real fault: the page says why and starts it again', async () => {
-  const small = await startBrowser(['--js-flags=--stack-size=200']);
+  const small = await startBrowser(['--js-flags=--stack-size=200 --wasm-stack-switching-stack-size=100']);
   try {
     const deep = url + 'index.html#f=' + Array(256).fill('x').join('*');
     const page = await small.newPage({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'] });
@@ -624,9 +625,27 @@ test('the configuration and help files are found in the page\'s file system', as
 
 test('a page whose program cannot be loaded says so', async () => {
   const page = await browser.newPage();
-  await page.route('**/lumaplot.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+  await page.route('**/lumaplot*.wasm', (route) => route.fulfill({ status: 404, body: '' }));
   await page.goto(url);
   await page.waitForFunction(() => document.getElementById('state').textContent !== '');
   assert.match(await page.textContent('#state'), /^Lumaplot could not start: .*wasm/);
   await page.close();
+});
+
+// Chromium runs the program built for JSPI; a browser without JSPI gets the one
+// built with asyncify, which draws the same pictures, a math fault's C++
+// exception included.
+test('a browser without JSPI runs the program built with asyncify, to the same pictures', async () => {
+  for (const hash of ['#f=sin(3*x)*x&d=123', '#f=sqrt(x)/x']) {
+    const { page, errors } = await openPage(browser, url + 'index.html' + hash, { jspi: false });
+    const { page: usual } = await openPage(browser, url + 'index.html' + hash);
+    assert.deepEqual([await page.evaluate(() => LumaplotBuild), await usual.evaluate(() => LumaplotBuild)],
+                     ['lumaplot', 'lumaplot-jspi']);
+    assert.notEqual(await page.textContent('#formulas'), '', `${hash}: no function drawn`);
+    assert.equal(await page.textContent('#formulas'), await usual.textContent('#formulas'));
+    assert.equal(differing(await canvasPixels(page), await canvasPixels(usual)), 0, `${hash}: pixels differ`);
+    assert.deepEqual(errors, []);
+    await usual.close();
+    await page.close();
+  }
 });

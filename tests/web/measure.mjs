@@ -5,8 +5,10 @@
 // load, a function drawn from a link, the renderer's processor time while the
 // main menu waits, and the time of a full redraw of 4 curves x 1001 samples;
 // beside it the same redraw on the native headless plotter (the same program
-// and machine), in the same run. The last lines give each goal and whether it
-// is met.
+// and machine), in the same run. Chromium runs the program built for JSPI;
+// the figures of the program built with asyncify, which browsers without JSPI
+// run, follow (chromium with its JSPI hidden). The last lines give each goal
+// and whether it is met.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -19,14 +21,17 @@ function goal(what, figure, limit, unit) {
              `(goal: at most ${limit} ${unit})`);
 }
 
-// Weight: what a first visit loads (the page, its script and the program), all
-// of the site, and the page in one file.
+// Weight: what a first visit loads (the page, its script and the program, of
+// either build), all of the site, and the page in one file.
 const kb = (file) => fs.statSync(file).size / 1024;
-const loaded = ['index.html', 'lumaplot.js', 'lumaplot.wasm'].reduce((sum, f) => sum + kb(path.join(siteDir, f)), 0);
+const Builds = [['JSPI', 'lumaplot-jspi', true], ['asyncify', 'lumaplot', false]];
 const site = fs.readdirSync(siteDir).reduce((sum, f) => sum + kb(path.join(siteDir, f)), 0);
-console.log(`weight: page, script and program ${loaded.toFixed(1)} KB; the whole site ${site.toFixed(1)} KB; ` +
-            `the page in one file ${kb(singleFile).toFixed(1)} KB`);
-goal('page, script and program', loaded, 512, 'KB');
+for (const [build, name] of Builds) {
+  const loaded = ['index.html', `${name}.js`, `${name}.wasm`].reduce((sum, f) => sum + kb(path.join(siteDir, f)), 0);
+  console.log(`weight (${build}): page, script and program ${loaded.toFixed(1)} KB`);
+  goal(`page, script and program (${build})`, loaded, 512, 'KB');
+}
+console.log(`weight: the whole site ${site.toFixed(1)} KB; the page in one file ${kb(singleFile).toFixed(1)} KB`);
 goal('the page in one file', kb(singleFile), 600, 'KB');
 
 const Redraws = 40;
@@ -39,101 +44,105 @@ function median(values) {
   return v[Math.floor(v.length / 2)];
 }
 
-// First frame: from the start of navigation to the program's first picture.
-const firsts = [];
-for (let i = 0; i < 7; ++i) {
-  const { page } = await openPage(browser, url);
-  firsts.push(await page.evaluate(() => window.lumaplotFirstFrameMs));
-  await page.close();
-}
-console.log(`first frame: median ${median(firsts).toFixed(0)} ms, all ${firsts.map((v) => v.toFixed(0)).join(' ')}`);
-goal('first frame after load', median(firsts), 300, 'ms');
-
-// From a link: from the start of navigation to the first picture of its
-// function (two picks of the menus, each followed by the program's own pause
-// of 250 ms while the mouse is in use).
-const drawn = [];
-for (let i = 0; i < 7; ++i) {
-  const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x');
-  drawn.push(await page.evaluate(() => window.lumaplotDrawnMs));
-  await page.close();
-}
-console.log(`a link's function drawn: median ${median(drawn).toFixed(0)} ms, all ${drawn.map((v) => v.toFixed(0)).join(' ')}`);
-goal('a link\'s function drawn after load', median(drawn), 1000, 'ms');
-
-// Idle: the renderers' processor time over 10 s while the main menu waits, after
-// 5 s for the start (the engine compiles the program's code again, optimised, in
-// the background). The page's renderer is the one that has worked most.
-{
-  const { page } = await openPage(browser, url);
-  const cdp = await browser.newBrowserCDPSession();
-  const renderers = async () => new Map((await cdp.send('SystemInfo.getProcessInfo')).processInfo
-    .filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
-  await new Promise((resolve) => setTimeout(resolve, 5000));
-  const before = await renderers();
-  const t0 = Date.now();
-  await new Promise((resolve) => setTimeout(resolve, 10000));
-  const seconds = (Date.now() - t0) / 1000;
-  const after = await renderers();
-  const pageId = [...after].sort((a, b) => b[1] - a[1])[0][0];
-  const share = (id) => (100 * (after.get(id) - (before.get(id) || 0)) / seconds).toFixed(2);
-  console.log(`idle renderer: the page's ${share(pageId)} % of one core over ${seconds.toFixed(1)} s; ` +
-              `every renderer: ${[...after.keys()].map((id) => `${share(id)} %`).join(', ')}`);
-  await page.close();
-}
-
-// Redraw: sin(3*x)*x and its three derivatives, 1000 samples (1001 points each).
-let pageRedraw = 0;
 // The mouse picks "Set Scale" and "Set Samples=" (both on the row at y 148).
 const Row = 'mouse:545,148 mouse:545,148,1 mouse:545,148';
 const setup = `'g' 'y' 'sin(3*x)*x' ret ret ret 'e' ${Row} ${Row} esc '1000' ret 'e' 'f' 's' 't'`;
-{
-  const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x');
-  const row = await pointOf(page, 545, 148);
-  for (let i = 0; i < 2; ++i) {
-    await page.mouse.click(row.x, row.y);
-    await settled(page);
+const pageRedraw = new Map();
+for (const [build, name, jspi] of Builds) {
+  // First frame: from the start of navigation to the program's first picture.
+  const firsts = [];
+  for (let i = 0; i < 7; ++i) {
+    const { page } = await openPage(browser, url, { jspi });
+    const ran = await page.evaluate(() => window.LumaplotBuild);
+    if (ran !== name) throw new Error(`the page ran ${ran}, not ${name}`);
+    firsts.push(await page.evaluate(() => window.lumaplotFirstFrameMs));
+    await page.close();
   }
-  await page.keyboard.press('Escape');
-  await page.keyboard.type('1000');
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('efst');
-  await settled(page);
-  // From the key to the program's next wait for input, less the program's own
-  // pause after a pick while the mouse is in use (a timer of 250 ms).
-  const times = await page.evaluate(async (n) => {
-    const host = Module.LumaHost;
-    const waiting = host.waitForInput;
-    const realSetTimeout = window.setTimeout;
-    let paused = 0;
-    window.setTimeout = (fn, ms, ...rest) => {
-      if (ms < 200) return realSetTimeout(fn, ms, ...rest);
-      const t = performance.now();
-      return realSetTimeout(() => { paused += performance.now() - t; fn(...rest); }, ms);
-    };
-    const result = [];
-    for (let i = 0; i < n; ++i) {
-      paused = 0;
-      const t0 = performance.now();
-      const done = new Promise((resolve) => {
-        host.waitForInput = (ms) => {
-          host.waitForInput = waiting;
-          resolve({ total: performance.now() - t0, paused });
-          return waiting(ms);
-        };
-      });
-      host.push([1, 114, 0]);  // 'r', Redraw
-      result.push(await done);
+  console.log(`first frame (${build}): median ${median(firsts).toFixed(0)} ms, all ${firsts.map((v) => v.toFixed(0)).join(' ')}`);
+  goal(`first frame after load (${build})`, median(firsts), 300, 'ms');
+
+  // From a link: from the start of navigation to the first picture of its
+  // function (two picks of the menus, each followed by the program's own pause
+  // of 250 ms while the mouse is in use).
+  const drawn = [];
+  for (let i = 0; i < 7; ++i) {
+    const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x', { jspi });
+    drawn.push(await page.evaluate(() => window.lumaplotDrawnMs));
+    await page.close();
+  }
+  console.log(`a link's function drawn (${build}): median ${median(drawn).toFixed(0)} ms, all ${drawn.map((v) => v.toFixed(0)).join(' ')}`);
+  goal(`a link's function drawn after load (${build})`, median(drawn), 1000, 'ms');
+
+  // Idle: the renderers' processor time over 10 s while the main menu waits, after
+  // 5 s for the start (the engine compiles the program's code again, optimised, in
+  // the background). The page's renderer is the one that has worked most.
+  if (jspi) {
+    const { page } = await openPage(browser, url);
+    const cdp = await browser.newBrowserCDPSession();
+    const renderers = async () => new Map((await cdp.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    const before = await renderers();
+    const t0 = Date.now();
+    await new Promise((resolve) => setTimeout(resolve, 10000));
+    const seconds = (Date.now() - t0) / 1000;
+    const after = await renderers();
+    const pageId = [...after].sort((a, b) => b[1] - a[1])[0][0];
+    const share = (id) => (100 * (after.get(id) - (before.get(id) || 0)) / seconds).toFixed(2);
+    console.log(`idle renderer: the page's ${share(pageId)} % of one core over ${seconds.toFixed(1)} s; ` +
+                `every renderer: ${[...after.keys()].map((id) => `${share(id)} %`).join(', ')}`);
+    await page.close();
+  }
+
+  // Redraw: sin(3*x)*x and its three derivatives, 1000 samples (1001 points each).
+  {
+    const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x', { jspi });
+    const row = await pointOf(page, 545, 148);
+    for (let i = 0; i < 2; ++i) {
+      await page.mouse.click(row.x, row.y);
+      await settled(page);
     }
-    window.setTimeout = realSetTimeout;
-    return result;
-  }, Redraws);
-  // The page's clock has steps of 0.1 ms: the mean of all the redraws, and the median beside it.
-  const work = times.map((t) => t.total - t.paused);
-  pageRedraw = work.reduce((a, b) => a + b, 0) / work.length;
-  console.log(`page redraw: mean ${pageRedraw.toFixed(2)} ms, median ${median(work).toFixed(2)} ms over ${Redraws} ` +
-              `(with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`);
-  await page.close();
+    await page.keyboard.press('Escape');
+    await page.keyboard.type('1000');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('efst');
+    await settled(page);
+    // From the key to the program's next wait for input, less the program's own
+    // pause after a pick while the mouse is in use (a timer of 250 ms).
+    const times = await page.evaluate(async (n) => {
+      const host = Module.LumaHost;
+      const waiting = host.waitForInput;
+      const realSetTimeout = window.setTimeout;
+      let paused = 0;
+      window.setTimeout = (fn, ms, ...rest) => {
+        if (ms < 200) return realSetTimeout(fn, ms, ...rest);
+        const t = performance.now();
+        return realSetTimeout(() => { paused += performance.now() - t; fn(...rest); }, ms);
+      };
+      const result = [];
+      for (let i = 0; i < n; ++i) {
+        paused = 0;
+        const t0 = performance.now();
+        const done = new Promise((resolve) => {
+          host.waitForInput = (ms) => {
+            host.waitForInput = waiting;
+            resolve({ total: performance.now() - t0, paused });
+            return waiting(ms);
+          };
+        });
+        host.push([1, 114, 0]);  // 'r', Redraw
+        result.push(await done);
+      }
+      window.setTimeout = realSetTimeout;
+      return result;
+    }, Redraws);
+    // The page's clock has steps of 0.1 ms: the mean of all the redraws, and the median beside it.
+    const work = times.map((t) => t.total - t.paused);
+    pageRedraw.set(build, work.reduce((a, b) => a + b, 0) / work.length);
+    console.log(`page redraw (${build}): mean ${pageRedraw.get(build).toFixed(2)} ms, median ${median(work).toFixed(2)} ms over ${Redraws} ` +
+                `(with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`);
+    await page.close();
+  }
 }
 
 // The same on the native headless plotter: the run with the redraws less the run without.
@@ -150,8 +159,11 @@ for (let i = 0; i < 7; ++i) {
 const native = (median(withRedraws) - median(without)) / NativeRedraws;
 console.log(`native redraw: ${native.toFixed(2)} ms (runs: ${median(without).toFixed(1)} ms without, ` +
             `${median(withRedraws).toFixed(1)} ms with ${NativeRedraws} redraws)`);
-console.log(`page / native: ${(pageRedraw / native).toFixed(2)}`);
-goal('full redraw, page / native', pageRedraw / native, 2.0, 'x');
+for (const [build] of Builds) {
+  const ratio = pageRedraw.get(build) / native;
+  console.log(`page (${build}) / native: ${ratio.toFixed(2)}`);
+  goal(`full redraw, page (${build}) / native`, ratio, 2.0, 'x');
+}
 console.log(goals.join('\n'));
 
 await browser.close();

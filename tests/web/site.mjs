@@ -78,9 +78,12 @@ export function headlessPicture(name, script) {
 }
 
 // Loads the page and waits for the program's first picture; `options` adds to
-// those of the page's context (permissions, say).
-export async function openPage(browser, url, options = {}) {
+// those of the page's context (permissions, say); `jspi: false` hides the
+// browser's JSPI, so that the page runs the program built with asyncify, as
+// in a browser without it.
+export async function openPage(browser, url, { jspi = true, ...options } = {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 1000 }, ...options });
+  if (!jspi) await page.addInitScript(() => { delete WebAssembly.Suspending; });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);

@@ -31,7 +31,14 @@ EM_JS(int, WebNextEvent, (int handedOver, double* out), {
   return Module.LumaHost.next(handedOver !== 0, out);
 });
 EM_JS(int, WebHandedOverLeft, (), { return Module.LumaHost.handedOver.length; });
+#ifdef LUMAPLOT_WEB_JSPI
+// The page suspends the program on these two until their promise settles.
+EM_JS(void, WebWaitForInput, (int ms), { return Module.LumaHost.waitForInput(ms); });
+EM_JS(void, WebSleep, (int ms), { return new Promise(function (resolve) { setTimeout(resolve, ms); }); });
+#else
 EM_ASYNC_JS(void, WebWaitForInput, (int ms), { await Module.LumaHost.waitForInput(ms); });
+void WebSleep(int ms) { emscripten_sleep(static_cast<unsigned>(ms)); }
+#endif
 EM_JS(void, WebOpenCanvas, (int width, int height), { Module.LumaHost.open(width, height); });
 EM_JS(void, WebShowPicture, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
   Module.LumaHost.show(rgba, width, height, top, rows);
@@ -150,7 +157,7 @@ void Pump(bool idle) {
 }
 
 void Delay(int ms) {
-  if (ms > 0) emscripten_sleep(static_cast<unsigned>(ms));
+  if (ms > 0) WebSleep(ms);
 }
 
 void Shutdown(int status) {

@@ -5,7 +5,8 @@
 // The picture goes into the page's canvas at the adapter's own resolution, the
 // palette applied; keys, mouse and the speaker come and go through the page's
 // side of the host (web_host.js), which queues the browser's events. The
-// program's waits yield to the browser (asyncify): an idle poll sleeps until an
+// program's waits yield to the browser (the browser suspends it, JSPI, or
+// asyncify unwinds it, as the build is): an idle poll sleeps until an
 // event arrives or a short time has passed.
 //
 // The page or the executable may hand over keys before the user's first (a

@@ -257,6 +257,28 @@
   host.keyDown = keyDown;
   host.typedKeys = typedKeys;
   Module.LumaHost = host;
+
+  // The program built for browsers that can suspend WebAssembly (JSPI; its
+  // waits are plain JavaScript functions): its two waits suspend it until
+  // their promise settles, and main runs so that it can be suspended.
+  if (typeof WebSleep === 'function' && typeof WebWaitForInput === 'function') {
+    var instantiate = Module.instantiateWasm || function (imports, receive) {
+      WebAssembly.instantiateStreaming(fetch(wasmBinaryFile), imports).then(function (r) { receive(r.instance, r.module); });
+      return {};
+    };
+    Module.instantiateWasm = function (imports, receive) {
+      Object.keys(imports).forEach(function (m) {
+        Object.keys(imports[m]).forEach(function (k) {
+          var f = imports[m][k];
+          if (f === WebWaitForInput || f === WebSleep) imports[m][k] = new WebAssembly.Suspending(f);
+        });
+      });
+      return instantiate(imports, function (instance, module) {
+        var exports = Object.assign({}, instance.exports, {main: WebAssembly.promising(instance.exports.main)});
+        receive({exports: exports}, module);
+      });
+    };
+  }
   // The program is loaded (and about to start): what the user did meanwhile reaches it now.
   Module.preRun = [].concat(Module.preRun || [], [function () {
     host.early.splice(0).forEach(function (f) { f(); });
