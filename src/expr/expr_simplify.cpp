@@ -84,42 +84,55 @@ struct Links {
   }
 };
 
+// What a node is made of: its code, value and operands.
+struct Shape {
+  std::int16_t Code;
+  double Value;
+  ExprNode* Left;
+  ExprNode* Right;
+};
+
 // a op (p op q) becomes q op (a op p); then (p op q) op c becomes (q op c) op p.
 // In a plain tree only links move, and the slots of the inner nodes that took
 // new operands are brought up to date; where a node to change is shared (or
-// a link), the reordered nodes are links over the same operands, which the
-// pass simplifies like any node and never keeps. Returns the node to go on with.
-ExprNode* Reorder(ExprNode* node, Links& links) {
+// a link), the inner node is a link over the same operands, which the pass
+// simplifies like any node and never keeps. Returns the reordered node's shape.
+Shape Reorder(ExprNode* node, Links& links) {
   const std::int16_t code = node->Code;
-  if (ExprNode* b = node->Right; b != nullptr && b->Code == code) {
-    ExprNode* a = node->Left;
+  Shape shape{code, node->Value, node->Left, node->Right};
+  bool inPlace = Movable(node);
+  if (ExprNode* b = shape.Right; b != nullptr && b->Code == code) {
+    ExprNode* a = shape.Left;
     ExprNode* p = b->Left;
     ExprNode* q = b->Right;
-    if (Movable(node) && Movable(b)) {
+    if (inPlace && Movable(b)) {
       node->Left = q;
       b->Left = a;
       b->Right = p;
       ExprUpdateSlot(b);
+      shape.Left = q;
     } else {
-      ExprNode* inner = links.New(code, a, p);
-      node = links.New(code, q, inner);
+      shape.Left = q;
+      shape.Right = links.New(code, a, p);
+      inPlace = false;
     }
   }
-  if (ExprNode* a = node->Left; a != nullptr && a->Code == code) {
+  if (ExprNode* a = shape.Left; a != nullptr && a->Code == code) {
     ExprNode* p = a->Left;
     ExprNode* q = a->Right;
-    ExprNode* c = node->Right;
-    if (Movable(node) && Movable(a)) {
+    ExprNode* c = shape.Right;
+    if (inPlace && Movable(a)) {
       node->Right = p;
       a->Left = q;
       a->Right = c;
       ExprUpdateSlot(a);
+      shape.Right = p;
     } else {
-      ExprNode* inner = links.New(code, q, c);
-      node = links.New(code, inner, p);
+      shape.Left = links.New(code, q, c);
+      shape.Right = p;
     }
   }
-  return node;
+  return shape;
 }
 
 std::size_t simplifyDepth = 0;  // of the walk of Simplify (ExprDepthGuard)
@@ -135,12 +148,12 @@ ExprTree Rebuilt(std::int16_t code, ExprNode* first, ExprNode* second, ExprMemo&
   return Simplify(built.get(), memo, changed);
 }
 
-// The rewrite that fires for the node, into out; false when none does.
-bool Rewrite(ExprNode* node, ExprMemo& memo, bool& changed, ExprTree& out) {
-  ExprNode* a = node->Left;
-  ExprNode* b = node->Right;
+// The rewrite that fires for a node of the shape, into out; false when none does.
+bool Rewrite(const Shape& node, ExprMemo& memo, bool& changed, ExprTree& out) {
+  ExprNode* a = node.Left;
+  ExprNode* b = node.Right;
   auto s = [&](ExprNode* operand) { return Simplify(operand, memo, changed); };
-  switch (node->Code) {
+  switch (node.Code) {
     case OpPlus:
       if (IsNumber(b, 0)) return out = s(a), true;
       if (IsNumber(a, 0)) return out = s(b), true;
@@ -187,16 +200,18 @@ ExprTree Compute(ExprNode* node, ExprMemo& memo, bool& changed) {
     return Number(value);
   }
   Links links;
-  if (node->Code == OpPlus || node->Code == OpMult) node = Reorder(node, links);
-  if (ExprTree out; HasRewrites(node->Code) && Rewrite(node, memo, changed, out)) {
+  const Shape shape = node->Code == OpPlus || node->Code == OpMult
+                          ? Reorder(node, links)
+                          : Shape{node->Code, node->Value, node->Left, node->Right};
+  if (ExprTree out; HasRewrites(shape.Code) && Rewrite(shape, memo, changed, out)) {
     changed = true;
     return out;
   }
   // A node of the same code over the simplified operands.
-  const bool leafCode = node->Code == OpNumber || node->Code == OpParameter;
-  ExprTree right = Simplify(node->Right, memo, changed);
-  ExprTree left = Simplify(node->Left, memo, changed);
-  return ExprShare(node->Code, leafCode ? node->Value : 0.0, std::move(left), std::move(right));
+  const bool leafCode = shape.Code == OpNumber || shape.Code == OpParameter;
+  ExprTree right = Simplify(shape.Right, memo, changed);
+  ExprTree left = Simplify(shape.Left, memo, changed);
+  return ExprShare(shape.Code, leafCode ? shape.Value : 0.0, std::move(left), std::move(right));
 }
 
 ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {

@@ -1,7 +1,9 @@
 // Trees: equality, parameter search, copying, parameter values, and the
 // node pool in sanitizer builds.
 #include <cstdio>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "expr_test_util.h"
 
@@ -105,6 +107,41 @@ TEST_F(TreeTest, SharedTreesAreOneNodePerDistinctSubtree) {
   EXPECT_EQ(Print(copy.get()), "(sin(X)*sin(X)+sin(X))");
   copy.reset();
   EXPECT_EQ(ExprLiveNodes(), live - 4);
+}
+
+// The node table through growth and many removals in any order: a key still
+// held is found as its node, a released one is made anew, and nothing else
+// stays alive.
+TEST_F(TreeTest, TheNodeTableFindsEveryHeldKeyThroughRemovals) {
+  std::mt19937 rng(5);
+  constexpr int Keys = 20000;
+  const std::size_t live = ExprLiveNodes();
+  ExprTree x = ExprShare(OpParameter, ParamX, nullptr, nullptr);
+  std::vector<ExprTree> held;
+  for (int i = 0; i < Keys; ++i)  // numbers and sums over them: keys of every kind of operand
+    held.push_back(i % 2 ? ExprShareNumber(i) : ExprShare(OpPlus, 0, ExprHold(x.get()), ExprShareNumber(i)));
+  std::vector<const ExprNode*> nodes;
+  for (const ExprTree& t : held) nodes.push_back(t.get());
+  std::vector<bool> kept(Keys);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < Keys; ++i) {
+      kept[i] = rng() % 2 == 0;
+      if (!kept[i]) held[i].reset();
+    }
+    for (int i = 0; i < Keys; ++i) {
+      ExprTree again = i % 2 ? ExprShareNumber(i) : ExprShare(OpPlus, 0, ExprHold(x.get()), ExprShareNumber(i));
+      if (kept[i]) {
+        ASSERT_EQ(again.get(), nodes[i]) << "key " << i << " round " << round;
+      } else {
+        ASSERT_EQ(i % 2 ? again->Value : again->Right->Value, i) << "key " << i << " round " << round;
+        nodes[i] = again.get();
+        held[i] = std::move(again);
+      }
+    }
+  }
+  held.clear();
+  x.reset();
+  EXPECT_EQ(ExprLiveNodes(), live);
 }
 
 #ifdef LUMAPLOT_CHECKS

@@ -8,13 +8,14 @@ set -uo pipefail
 program=$1
 expr=$2
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/frame_log.sh"
 need_tools Xvfb xdotool xclip
 
 start_display
 
 cd "$work"
 printf 'NumOfSamples 100\n' >lumaplot.CFG
-SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
+LUMAPLOT_FRAME_LOG=1 SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
 lumaplot=$!
 window=$(find_window)
 [ -n "$window" ] || { echo "no window"; cat err.txt; exit 1; }
@@ -24,27 +25,34 @@ function='sin(3*x)*x'
 expected=$("$expr" derive "$function" | paste -d '' <(printf "Y(x) = \nY'(x) = \nY''(x) = \nY'''(x) = \n") -)
 [ "$(printf '%s\n' "$expected" | wc -l)" = 4 ] || { echo "lumaplot-expr derive gave: $expected"; exit 1; }
 
-# Get Function, Y=F(x), the text, the interval kept, back to the main menu;
-# each pick is followed by the menu's pause while the mouse is in use.
+# Get Function, Y=F(x), the text, the interval kept, back to the main menu,
+# typed ahead (the program takes the keys in turn). Once the window has
+# answered every one of them, the program waits in the main menu and the host
+# holds the formulas.
 xdotool windowfocus --sync "$window"
-for step in "type g" "type y" "key Escape" "type $function" "key Return" "key Return" "key Return" "type e"; do
-  xdotool ${step%% *} --delay 60 "${step#* }"
-  sleep 0.4
-done
+xdotool type --delay 20 gy
+xdotool key --delay 20 Escape
+xdotool type --delay 20 "$function"
+xdotool key --delay 20 Return Return Return
+xdotool type --delay 20 e
+wait_answered err.txt $(( 2 + 1 + ${#function} + 3 + 1 )) || exit 1
 
+# The host takes the clipboard when it next takes its events (nothing is drawn
+# for the key, so no present tells when): read until it holds the lines.
+xdotool key ctrl+Insert
+deadline=$(( $(date +%s) + 60 ))
 copied=
-for _ in $(seq 40); do
-  xdotool key ctrl+Insert
-  sleep 0.25
-  copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+while [ "$(date +%s)" -lt "$deadline" ]; do
+  copied=$(timeout 10 xclip -o -selection clipboard 2>&1)
   [ "$copied" = "$expected" ] && break
+  sleep 0.05
 done
 if [ "$copied" != "$expected" ]; then
   echo "the clipboard holds:"
   printf '%s\n' "$copied"
   echo "expected:"
   printf '%s\n' "$expected"
-  cat err.txt
+  grep -v '^Lumaplot: frame ' err.txt
   exit 1
 fi
 echo "Ctrl-Insert copied the function and its three derivatives"

@@ -7,6 +7,7 @@ set -uo pipefail
 program=$1
 suppressions=$2
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/frame_log.sh"
 need_tools Xvfb xdotool
 
 start_display
@@ -15,27 +16,28 @@ cd "$work"
 printf 'NumOfSamples 100\n' >lumaplot.CFG
 ASAN_OPTIONS="fast_unwind_on_malloc=0:${ASAN_OPTIONS:-}" \
 LSAN_OPTIONS="suppressions=$suppressions:${LSAN_OPTIONS:-}" \
-SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
+LUMAPLOT_FRAME_LOG=1 SDL_AUDIODRIVER=dummy "$program" >out.txt 2>err.txt </dev/null &
 lumaplot=$!
 
 window=$(find_window)
 [ -n "$window" ] || { echo "no window"; cat err.txt; exit 1; }
-# Alt-Q ends the program from the main menu; it is pressed again while the
-# program is still starting (a sanitizer build starts slowly).
+# The first present: the main menu waits for a key. Alt-Q ends the program
+# from there (without a window manager the key goes to the window under the
+# pointer).
+wait_frames err.txt 1 || exit 1
+xdotool windowfocus --sync "$window" mousemove --window "$window" 100 100 keydown alt key q keyup alt
 status=
-for attempt in $(seq 30); do
-  xdotool windowfocus --sync "$window" mousemove --window "$window" 100 100 keydown alt key q keyup alt 2>/dev/null
-  for _ in $(seq 20); do
-    if ! kill -0 "$lumaplot" 2>/dev/null; then
-      wait "$lumaplot"
-      status=$?
-      break 2
-    fi
-    sleep 0.05
-  done
+deadline=$(( $(date +%s) + 60 ))
+while [ "$(date +%s)" -lt "$deadline" ]; do
+  if ! kill -0 "$lumaplot" 2>/dev/null; then
+    wait "$lumaplot"
+    status=$?
+    break
+  fi
+  sleep 0.05
 done
-lumaplot=
-if [ -z "$status" ]; then echo "the program did not end on Alt-Q"; exit 1; fi
+[ -n "$status" ] && lumaplot=
+if [ -z "$status" ]; then echo "the program did not end on Alt-Q"; grep -v '^Lumaplot: frame ' err.txt; exit 1; fi
 if grep -q LeakSanitizer err.txt; then echo "leaks reported:"; cat err.txt; exit 1; fi
 if [ "$status" != 0 ]; then echo "exit status $status"; cat err.txt; exit 1; fi
 echo "window opened and ended with status 0"

@@ -3,9 +3,10 @@
 #
 #   need_tools TOOL...      fails when one is missing
 #   start_display [OPTION...]  a work directory $work made (once), Xvfb started
-#                           with these options on a free display, DISPLAY set to
-#                           it; at the exit the program $lumaplot (when set) is
-#                           ended, the servers too, and the directory removed
+#                           with these options on a free display (its screen
+#                           $XVFB_SCREEN, 1024x768x24 unless set), DISPLAY set
+#                           to it; at the exit the program $lumaplot (when set)
+#                           is ended, the servers too, and the directory removed
 #   find_window             the visible window named Lumaplot, or nothing after 20 s
 
 need_tools() {
@@ -31,9 +32,12 @@ start_display() {  # [XVFB_OPTION...]: another server for each call, DISPLAY the
     work=$(mktemp -d)
     trap end_display EXIT
   fi
-  # Xvfb writes the number of the display it took.
+  # Xvfb writes the number of the display it took. Left to itself it starts
+  # afresh whenever its last client goes, and refuses connections meanwhile: a
+  # program connecting just as a search for its window ends would find no
+  # display (-noreset).
   rm -f "$work/display"
-  Xvfb -displayfd 3 "$@" -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -noreset "$@" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>/dev/null &
   servers+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }

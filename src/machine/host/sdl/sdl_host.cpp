@@ -73,9 +73,35 @@ MachineConfig Identity;
 
 // With the configuration's frame-log variable set, every present of a picture
 // writes a line on the standard error stream: the wall clock and the process's
-// processor time, both in microseconds, and the window rows it sent (0: the
-// picture had not changed). bench/window_bench.sh times the window with it.
+// processor time, both in microseconds, the window rows it sent (0: the picture
+// had not changed) and the processor time of the present itself. When a key was
+// taken from the window since the last present, the line also tells how many
+// PC keys the keys taken since then gave the program (keys), how long ago the
+// first of them was taken (key_us, wall clock), the processor time used since
+// (key_cpu_us) and how much of the wait the program's own delays were
+// (key_delay_us). bench/window_bench.sh times the window with it, and the
+// window's tests wait for it: a present that follows the last key typed is the
+// program's answer to all of them.
 bool FrameLog = false;
+
+struct Clocks {
+  long long wallUs = 0, cpuUs = 0;
+};
+Clocks Now() {
+  const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  return Clocks{static_cast<long long>(wall),
+                static_cast<long long>(static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC)};
+}
+// The first key taken since the last present, and the delays since.
+struct KeyWait {
+  bool taken = false;
+  Clocks at;
+  long long delayUs = 0;
+  std::size_t keys = 0;
+};
+KeyWait PendingKey;
 
 SdlKeyboard Keyboard;
 int MouseButtons = 0;
@@ -97,14 +123,17 @@ bool Inside = false;
 
 // ---- the picture
 
-void LogFrame(int rows) {
+void LogFrame(const Clocks& start, int rows) {
   if (!FrameLog) return;
-  const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-  const auto cpu = static_cast<long long>(static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC);
-  std::fprintf(stderr, "%sframe wall_us=%lld cpu_us=%lld rows=%d\n", Identity.messagePrefix.c_str(),
-               static_cast<long long>(wall), cpu, rows);
+  const Clocks now = Now();
+  char key[96] = "";
+  if (PendingKey.taken) {
+    std::snprintf(key, sizeof key, " keys=%zu key_us=%lld key_cpu_us=%lld key_delay_us=%lld", PendingKey.keys,
+                  now.wallUs - PendingKey.at.wallUs, now.cpuUs - PendingKey.at.cpuUs, PendingKey.delayUs);
+  }
+  PendingKey = KeyWait{};
+  std::fprintf(stderr, "%sframe wall_us=%lld cpu_us=%lld rows=%d present_cpu_us=%lld%s\n",
+               Identity.messagePrefix.c_str(), now.wallUs, now.cpuUs, rows, now.cpuUs - start.cpuUs, key);
 }
 
 // The window's icon, from the configuration's picture, converted as the screen
@@ -188,6 +217,7 @@ bool SurfaceCurrent(const SDL_Surface* surface) {
 // the band of window rows that the changed picture rows reach.
 void Show(const HostScreen* screen) {
   if (Window == nullptr) return;
+  const Clocks start = FrameLog ? Now() : Clocks{};
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (surface == nullptr) return;
   const bool usable = screen != nullptr && screen->pixels != nullptr && screen->width > 0 && screen->height > 0;
@@ -205,7 +235,7 @@ void Show(const HostScreen* screen) {
       View.surfaceH = surface->h;
     }
   } else if (!HostKeepChangedRows(View.picture, *screen, from, to)) {
-    LogFrame(0);  // nothing changed
+    LogFrame(start, 0);  // nothing changed
     return;
   }
   int y0 = 0, y1 = 0;
@@ -216,11 +246,11 @@ void Show(const HostScreen* screen) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (fresh) {
     SDL_UpdateWindowSurface(Window);
-    if (usable) LogFrame(surface->h);
+    if (usable) LogFrame(start, surface->h);
   } else {
     const SDL_Rect band{View.place.x, View.place.y + y0, View.place.w, y1 - y0};
     SDL_UpdateWindowSurfaceRects(Window, &band, 1);
-    LogFrame(y1 - y0);
+    LogFrame(start, y1 - y0);
   }
 }
 
@@ -351,6 +381,7 @@ void Paste() {
   HostTypedKeys(text, HostPasteLimit, typed);
   SDL_free(text);
   for (const HostPcKey& k : typed) ConPushKey(k.ascii, k.scan);
+  PendingKey.keys += typed.size();
 }
 
 // Full screen shows the whole picture, letterboxed as in a window, wherever it
@@ -390,8 +421,10 @@ void Copy() {
 }
 
 void Keys(const SDL_Event& event) {
+  if (FrameLog && event.type != SDL_KEYUP && !PendingKey.taken) PendingKey = KeyWait{true, Now(), 0, 0};
   HostKeyResult in;
   SdlTranslateKeyboard(Keyboard, event, in);
+  PendingKey.keys += in.keys.size();
   for (const HostPcKey& k : in.keys) ConPushKey(k.ascii, k.scan);
   if (in.screenshot) Screenshot();
   if (in.paste) Paste();
@@ -527,7 +560,12 @@ void Pump(bool idle) {
 
 // ---- the rest of the back end
 
-void Delay(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Delay(int ms) {
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (PendingKey.taken)
+    PendingKey.delayUs += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The process ends: the window goes at once, the video system is left to the
 // end of the process. On X11, SDL wakes its waiting thread with an event sent
