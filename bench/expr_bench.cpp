@@ -56,7 +56,7 @@ struct NativeCode {
 };
 #include "natives.inc"
 
-ExprNode* BenchParse(const char* text) {
+ExprNode* BenchParse(const std::string& text) {
   std::string buffer = text;
   ExprNode* tree = ExprParse(buffer.data());
   ExprTakeParseError();
@@ -128,11 +128,12 @@ struct EvalRow {
 
 std::vector<EvalRow> MakeRows() {
   std::vector<EvalRow> rows;
-  for (int i = 0; i < EvalTextCount; ++i) {
-    ExprTree tree = ExprOwn(BenchParse(EvalTexts[i]));
+  const std::vector<BenchText> texts = EvalTexts();
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    ExprTree tree = ExprOwn(BenchParse(texts[static_cast<std::size_t>(i)].text));
     for (int level = 0; level < EvalLevels && tree != nullptr; ++level) {
       EvalRow row;
-      row.name = EvalTexts[i] + std::string(static_cast<std::size_t>(level), '\'');
+      row.name = texts[static_cast<std::size_t>(i)].name + std::string(static_cast<std::size_t>(level), '\'');
       if (!ForMuparser(tree.get(), row.muparser)) row.muparser.clear();
       for (const NativeCode& code : nativeCodes)
         if (code.text == i && code.level == level) row.native = code.sweep;
@@ -152,25 +153,26 @@ double Step(int steps) { return (SampleMax - SampleMin) / steps; }
 
 // ---- parse and print
 
-void BM_Parse(benchmark::State& state) {
-  const char* text = EvalTexts[state.range(0)];
+std::string Shortened(const std::string& text) { return text.size() <= 40 ? text : text.substr(0, 37) + "..."; }
+
+void BM_Parse(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     ExprNode* tree = BenchParse(text);
     benchmark::DoNotOptimize(tree);
     ExprFree(tree);
   }
-  state.SetLabel(text);
+  state.SetLabel(Shortened(text));
 }
 
-void BM_Print(benchmark::State& state) {
-  ExprNode* tree = BenchParse(EvalTexts[state.range(0)]);
+void BM_Print(benchmark::State& state, const std::string& text) {
+  ExprNode* tree = BenchParse(text);
   char buffer[1024];
   for (auto _ : state) {
     std::size_t n = ExprPrint(tree, buffer, sizeof buffer);
     benchmark::DoNotOptimize(n);
     benchmark::ClobberMemory();
   }
-  state.SetLabel(buffer);
+  state.SetLabel(Shortened(buffer));
   ExprFree(tree);
 }
 
@@ -279,9 +281,7 @@ void PrintRatios(const Collector& c) {
                     steps == StepCounts[0] ? " |" : "");
       line += part;
     }
-    std::string name = evalRows[r].name;
-    if (name.size() > 26) name = name.substr(0, 23) + "...";
-    if (any) std::printf("%-26s%s\n", name.c_str(), line.c_str());
+    if (any) std::printf("%-26s%s\n", evalRows[r].name.c_str(), line.c_str());
   }
   if (ratios.empty()) return;
   std::printf("engine vs muparser: median %.2fx, largest %.2fx (%s)\n", BenchMedian(ratios), worst, worstName.c_str());
@@ -296,8 +296,11 @@ void PrintRatios(const Collector& c) {
 
 int main(int argc, char** argv) {
   evalRows = MakeRows();
-  benchmark::RegisterBenchmark("BM_Parse", BM_Parse)->DenseRange(0, EvalTextCount - 1);
-  benchmark::RegisterBenchmark("BM_Print", BM_Print)->DenseRange(0, EvalTextCount - 1);
+  const std::vector<BenchText> texts = EvalTexts();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    benchmark::RegisterBenchmark(("BM_Parse/" + std::to_string(i)).c_str(), BM_Parse, texts[i].text);
+    benchmark::RegisterBenchmark(("BM_Print/" + std::to_string(i)).c_str(), BM_Print, texts[i].text);
+  }
   for (std::size_t r = 0; r < evalRows.size(); ++r) {
     const EvalRow* row = &evalRows[r];
     for (int steps : StepCounts) {

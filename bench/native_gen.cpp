@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -97,17 +96,19 @@ struct Writer {
 int main() {
   std::printf("// Written by lumaplot_native_gen (bench/native_gen.cpp) from bench/eval_texts.h.\n");
   std::string table;
-  for (int i = 0; i < EvalTextCount; ++i) {
-    std::vector<char> text(EvalTexts[i], EvalTexts[i] + std::strlen(EvalTexts[i]) + 1);
+  const std::vector<BenchText> texts = EvalTexts();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::vector<char> text(texts[i].text.begin(), texts[i].text.end());
+    text.push_back('\0');
     ExprTree tree = ExprOwn(ExprParse(text.data()));
     if (ExprTakeParseError() != 0 || tree == nullptr) {
-      std::fprintf(stderr, "lumaplot_native_gen: %s does not parse\n", EvalTexts[i]);
+      std::fprintf(stderr, "lumaplot_native_gen: %s does not parse\n", texts[i].text.c_str());
       return 1;
     }
     for (int level = 0; level < EvalLevels && tree != nullptr; ++level) {
       Writer w;
       const std::string result = w.Name(tree.get());
-      std::printf("inline double Native%d_%d([[maybe_unused]] double x) {\n%s  return %s;\n}\n", i, level,
+      std::printf("inline double Native%zu_%d([[maybe_unused]] double x) {\n%s  return %s;\n}\n", i, level,
                   w.body.c_str(), result.c_str());
       table += "    {" + std::to_string(i) + ", " + std::to_string(level) + ", NativeSweep<Native" + std::to_string(i) +
                "_" + std::to_string(level) + ">},\n";

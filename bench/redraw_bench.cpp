@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "eval_texts.h"
 #include "dialogs/dialogs.h"
 #include "expr/expr_compile.h"
 #include "expr/expr_owned.h"
@@ -29,28 +30,17 @@ namespace {
 constexpr double XFrom = 0.1, XTo = 2.0;  // the evaluator's sample range too
 
 struct RedrawText {
-  const char* name;
-  const char* text;
+  std::string name;
+  std::string text;
   double goalMs;
 };
-
-// sin(1*x)+sin(2*x)+... up to 1000 characters.
-const std::string sumOfSines = [] {
-  std::string s = "sin(1*x)";
-  for (int k = 2;; ++k) {
-    const std::string term = "+sin(" + std::to_string(k) + "*x)";
-    if (s.size() + term.size() > 1000) return s;
-    s += term;
-  }
-}();
 
 const RedrawText redrawTexts[] = {
     {"sin(3*x)*x", "sin(3*x)*x", 1.0},
     {"exp(-(x^2))*cos(3*x)", "exp(-(x^2))*cos(3*x)", 1.0},
     {"arctan(x)/sqrt(x+1)", "arctan(x)/sqrt(x+1)", 1.0},
-    {"12-factor product",
-     "sin(x)*cos(x)*sin(2*x)*cos(2*x)*sin(3*x)*cos(3*x)*sin(4*x)*cos(4*x)*sin(5*x)*cos(5*x)*sin(6*x)*cos(6*x)", 5.0},
-    {"sum of sines (1000)", sumOfSines.c_str(), 10.0},
+    {"12-factor product", BenchTwelveFactors, 5.0},
+    {"sum of sines (1000)", BenchSumOfSines(), 10.0},
 };
 
 // Per text, the milliseconds of each run, and the iterations of the runs kept:
@@ -109,7 +99,7 @@ void BM_Redraw(benchmark::State& state, const RedrawText& t) {
   fs.Kind = KindExplicit;
   fs.Xmin = XFrom;
   fs.Xmax = XTo;
-  std::snprintf(fs.YTexts[0], FunctionTextSize, "%s", t.text);
+  std::snprintf(fs.YTexts[0], FunctionTextSize, "%s", t.text.c_str());
   fs.YTrees[0] = ExprParse(fs.YTexts[0]);
   if (fs.YTrees[0] == nullptr) {
     state.SkipWithError("does not parse");
@@ -149,7 +139,7 @@ void BM_Redraw(benchmark::State& state, const RedrawText& t) {
 
 const bool registered = [] {
   for (const RedrawText& t : redrawTexts)
-    benchmark::RegisterBenchmark(("BM_Redraw/" + std::string(t.name)).c_str(), BM_Redraw, t)
+    benchmark::RegisterBenchmark(("BM_Redraw/" + t.name).c_str(), BM_Redraw, t)
         ->Unit(benchmark::kMillisecond);
   return true;
 }();
@@ -160,10 +150,15 @@ void PrintRedrawSummary() {
   if (redrawMs.empty()) return;
   std::printf("\nFull redraw, 4 curves x 1001 samples on VGA, X %g..%g (CPU ms, median of runs):\n", XFrom, XTo);
   std::printf("%-28s %10s %10s\n", "text", "redraw", "goal");
+  std::string met, missed;
   for (const RedrawText& t : redrawTexts) {
     auto it = redrawMs.find(t.name);
     if (it == redrawMs.end()) continue;
     const double median = BenchMedian(it->second.ms);
-    std::printf("%-28s %10.3f %9.0f%s\n", t.name, median, t.goalMs, median <= t.goalMs ? "" : "  over");
+    std::printf("%-28s %10.3f %9.0f%s\n", t.name.c_str(), median, t.goalMs, median <= t.goalMs ? "" : "  over");
+    std::string& list = median <= t.goalMs ? met : missed;
+    list += (list.empty() ? "" : ", ") + t.name;
   }
+  if (!missed.empty()) std::printf("Redraw goals missed: %s.\n", missed.c_str());
+  else if (!met.empty()) std::printf("Redraw goals met: every text run within its goal.\n");
 }

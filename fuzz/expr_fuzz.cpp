@@ -1,5 +1,6 @@
 // Random texts through the whole engine: parse, print (into a roomy and a tight
-// buffer), evaluate at a few points by the walk and by the compiled program,
+// buffer), evaluate at a few points by the walk and by the compiled program
+// (one sample at a time and many in a pass),
 // simplify and differentiate three times, with throwing math handlers as the
 // program installs them. Besides the sanitizers' checks it traps on results
 // outside the engine's contract.
@@ -70,7 +71,13 @@ FuzzOutcome FuzzOutcomeOf(Evaluate evaluate) {
   return o;
 }
 
-// The compiled program gives the walk's outcome: the same bits, a NaN's apart.
+// The same bits, a NaN's apart.
+bool FuzzSameValue(double a, double b) {
+  if (a != a) return b != b;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The compiled program gives the walk's outcome.
 void FuzzEval(const ExprNode* tree) {
   ExprProgram program;
   ExprCompile(&program, &tree, 1);
@@ -80,10 +87,20 @@ void FuzzEval(const ExprNode* tree) {
     const FuzzOutcome run = FuzzOutcomeOf([&program] { return ExprRun(program, nullptr); });
     FuzzCheck(walk.failed == run.failed && walk.divByZero == run.divByZero);
     if (walk.failed) continue;
-    if (walk.value != walk.value)
-      FuzzCheck(run.value != run.value);
-    else
-      FuzzCheck(std::memcmp(&walk.value, &run.value, sizeof walk.value) == 0);
+    FuzzCheck(FuzzSameValue(walk.value, run.value));
+  }
+  // Many samples in one pass: a lane done gives the walk's bits where the walk reports nothing.
+  const double xs[] = {0.0, 1.5, -2.25, 1e6, -0.0, 1e300, 65536.5};
+  const int count = static_cast<int>(sizeof xs / sizeof xs[0]);
+  for (int k = 0; k < count;) {
+    const int n = ExprRunLanes(program, ParamX, xs + k, count - k);
+    for (int lane = 0; lane < n; ++lane) {
+      const double value = ExprResultAt(program, 0, lane);
+      ExprSetParam(xs[k + lane], ParamX);
+      const FuzzOutcome walk = FuzzOutcomeOf([tree] { return ExprEval(tree); });
+      FuzzCheck(!walk.failed && walk.divByZero == 0 && FuzzSameValue(walk.value, value));
+    }
+    k += n + (k + n < count ? 1 : 0);
   }
 }
 

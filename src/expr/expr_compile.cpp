@@ -113,20 +113,26 @@ struct Operation {
 
 // An open-addressing table from two words to a value, which the compiler
 // keeps between runs: the steps made (by operation and operands), the numbers
-// (by their bits) and the shared nodes compiled (by address).
+// (by their bits) and the shared nodes compiled (by address). An entry is in
+// use when it carries the current round: clearing starts a new round.
 class KeyTable {
  public:
   void Clear() {
-    entries_.assign(64, Entry{});
+    // A table grown for a large program is not kept for the small ones after it.
+    if (entries_.size() > 4096 && used_ * 16 < entries_.size()) entries_.clear();
+    if (entries_.empty() || ++round_ == 0) {
+      entries_.assign(std::max<std::size_t>(entries_.size(), 64), Entry{});
+      round_ = 1;
+    }
     used_ = 0;
   }
   // The entry of the key, made (with *fresh set) if there was none.
   std::uint32_t& Find(std::uint64_t k1, std::uint64_t k2, bool* fresh) {
     if (2 * (used_ + 1) > entries_.size()) Grow();
     Entry* e = Probe(k1, k2);
-    *fresh = !e->used;
+    *fresh = e->round != round_;
     if (*fresh) {
-      *e = Entry{k1, k2, 0, true};
+      *e = Entry{k1, k2, 0, round_};
       ++used_;
     }
     return e->value;
@@ -136,23 +142,24 @@ class KeyTable {
   struct Entry {
     std::uint64_t k1 = 0, k2 = 0;
     std::uint32_t value = 0;
-    bool used = false;
+    std::uint32_t round = 0;
   };
   Entry* Probe(std::uint64_t k1, std::uint64_t k2) {
     const std::size_t mask = entries_.size() - 1;
     std::uint64_t h = (k1 ^ (k2 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
     std::size_t i = static_cast<std::size_t>(h ^ h >> 31) & mask;
-    while (entries_[i].used && (entries_[i].k1 != k1 || entries_[i].k2 != k2)) i = (i + 1) & mask;
+    while (entries_[i].round == round_ && (entries_[i].k1 != k1 || entries_[i].k2 != k2)) i = (i + 1) & mask;
     return &entries_[i];
   }
   void Grow() {
     std::vector<Entry> old(entries_.size() * 2);
     old.swap(entries_);
     for (const Entry& e : old)
-      if (e.used) *Probe(e.k1, e.k2) = e;
+      if (e.round == round_) *Probe(e.k1, e.k2) = e;
   }
   std::vector<Entry> entries_;
   std::size_t used_ = 0;
+  std::uint32_t round_ = 0;
 };
 
 // The keys' second words: what kind of thing the first one names.
@@ -338,7 +345,8 @@ struct Compiler {
     int lanes = 64;
     while (lanes > 8 && static_cast<std::size_t>(count) * static_cast<std::size_t>(lanes) > 32768) lanes /= 2;
     program->Lanes = lanes;
-    program->Values.assign(static_cast<std::size_t>(count == 0 ? 1 : count) * static_cast<std::size_t>(lanes), 0.0);
+    // Only the constants need a value before a run.
+    program->Values.resize(static_cast<std::size_t>(count == 0 ? 1 : count) * static_cast<std::size_t>(lanes));
     for (std::size_t at : constantRegisters) {
       double* lane = program->Values.data() + static_cast<std::size_t>(registers[at]) * static_cast<std::size_t>(lanes);
       std::fill(lane, lane + lanes, constants[at - constantBase]);
@@ -408,8 +416,8 @@ template <bool Fused>
 // larger one: those go to pow.
 [[gnu::always_inline]] inline double PowSpacing(double r) {
   const std::uint64_t bits = Bits(r);
-  if ((bits & 0x000FFFFFFFFFFFFFull) == 0) return 0;
-  return FromBits(bits & 0x7FF0000000000000ull) * 0x1p-52;
+  const std::uint64_t keep = 0 - static_cast<std::uint64_t>((bits & 0x000FFFFFFFFFFFFFull) != 0);  // no branch
+  return FromBits(bits & 0x7FF0000000000000ull & keep) * 0x1p-52;
 }
 
 // The part of that spacing |d| may reach at x (see above): 0.47 for |x| in
@@ -420,12 +428,15 @@ template <bool Fused>
 }
 
 // Whether x^(Halves / 2) is proven to round to r (Halves one of ExactHalves).
+// Outside the range of the proof the computation runs all the same, its
+// result unused (nothing traps): without a branch, a loop over lanes is
+// vectorized.
 template <bool Fused, int Halves>
 [[gnu::always_inline]] inline bool PowCertain(double x, double& r) {
   constexpr int k = Halves < 0 ? -Halves : Halves;
   constexpr bool half = k % 2 != 0;
   const double m = half ? x : std::fabs(x);
-  if (!(m >= 0x1p-250 && m <= 0x1p250)) return false;
+  const bool inRange = (m >= 0x1p-250) & (m <= 0x1p250);
   constexpr int whole = k / 2;
   double h = x, l = 0.0;  // x^whole = h + l, to within 2^-103
   if constexpr (whole >= 2) {
@@ -455,7 +466,7 @@ template <bool Fused, int Halves>
   }
   if constexpr (Halves == 4) {
     r = h;  // h + l is x^2 exactly, and h its rounding
-    return std::fabs(l) < PowSpacing(h) * PowMarginPart(x);
+    return inRange & (std::fabs(l) < PowSpacing(h) * PowMarginPart(x));
   }
   double base = h, correction = l;
   if constexpr (Halves < 0) {
@@ -466,7 +477,7 @@ template <bool Fused, int Halves>
   }
   r = base + correction;
   const double d = correction - (r - base);  // base + correction - r exactly: |correction| is far below |base|
-  return std::fabs(d) + std::fabs(r) * 0x1p-96 <= PowSpacing(r) * PowMarginPart(x);
+  return inRange & (std::fabs(d) + std::fabs(r) * 0x1p-96 <= PowSpacing(r) * PowMarginPart(x));
 }
 
 template <bool Fused, int Halves>
@@ -523,36 +534,45 @@ constexpr double TLossLimit = 0x1p63;  // from here on sin, cos and tan report a
   return Finite(r);
 }
 
-// Whether f(i) holds for every lane lo..hi-1 (each computed).
+// Whether f(i) holds for every lane lo..hi-1 (each computed). An int, not a
+// bool, gathers the answers: GCC vectorizes the loop only so.
 template <class F>
 [[gnu::always_inline]] inline bool Each(int lo, int hi, F f) {
-  bool ok = true;
-  for (int i = lo; i < hi; ++i) ok &= f(i);
-  return ok;
+  int ok = 1;
+  for (int i = lo; i < hi; ++i) ok &= f(i) ? 1 : 0;
+  return ok != 0;
 }
 
-// A power whose proof fails goes to pow, which reports nothing where its
-// result is finite. The exponent y (Halves / 2) comes from the step: with the
-// constant in sight a compiler may put x * x in the place of pow(x, 2), which
-// is not always pow's result.
+// out := pow(x, y), and whether FpPow would report nothing: where the result is
+// finite, unless a negative x (an infinite one) has a y that is not whole.
+[[gnu::always_inline]] inline bool PowPut(double& out, double x, double y) {
+  return Put(out, std::pow(x, y)) && !(x < 0 && y != std::trunc(y));
+}
+
+// The lanes of an exact power: first the proofs, then pow for the lanes whose
+// proof fails. The exponent
+// y (Halves / 2) comes from the step: with the constant in sight a compiler
+// may put x * x in the place of pow(x, 2), which is not always pow's result.
+// A lane left to pow holds a NaN meanwhile, which a proven power never is.
 template <bool Fused, int Halves>
-[[gnu::always_inline]] inline bool PowQuiet(double& out, double x, double y) {
-  double r = 0;
-  if (PowCertain<Fused, Halves>(x, r)) [[likely]] {
-    out = r;
-    return true;
+[[gnu::always_inline]] inline bool PowLanes(double* __restrict d, const double* a, double y, int lo, int hi) {
+  int certain = 1;
+  for (int i = lo; i < hi; ++i) {
+    double r = 0;
+    const bool proven = PowCertain<Fused, Halves>(a[i], r);
+    certain &= proven ? 1 : 0;
+    d[i] = proven ? r : std::numeric_limits<double>::quiet_NaN();
   }
-  return Put(out, std::pow(x, y));
+  if (certain != 0) [[likely]]
+    return true;
+  return Each(lo, hi, [=](int i) { return !std::isnan(d[i]) || PowPut(d[i], a[i], y); });
 }
 
 template <bool Fused, std::size_t... I>
 [[gnu::always_inline]] inline bool ExactQuiet(int k, double* __restrict d, const double* a, double y, int lo, int hi,
                                               std::index_sequence<I...>) {
   bool ok = true;
-  static_cast<void>(
-      ((k == static_cast<int>(I) &&
-        (ok = Each(lo, hi, [=](int i) { return PowQuiet<Fused, ExactHalves[I]>(d[i], a[i], y); }), true)) ||
-       ...));
+  static_cast<void>(((k == static_cast<int>(I) && (ok = PowLanes<Fused, ExactHalves[I]>(d, a, y, lo, hi), true)) || ...));
   return ok;
 }
 
@@ -604,7 +624,7 @@ template <bool Fused>
           return q != 0 && Finite(a[i]) && (d[i] = ExprToInt16(a[i]) % q, true);
         });
         break;
-      case StepPower: ok = Each(lo, hi, [=](int i) { return Put(d[i], std::pow(a[i], b[i])); }); break;
+      case StepPower: ok = Each(lo, hi, [=](int i) { return PowPut(d[i], a[i], b[i]); }); break;
       case StepMin: ok = Each(lo, hi, [=](int i) { return d[i] = ExprMin(a[i], b[i]), true; }); break;
       case StepMax: ok = Each(lo, hi, [=](int i) { return d[i] = ExprMax(a[i], b[i]), true; }); break;
       case StepPlusC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] + c); }); break;
@@ -613,8 +633,8 @@ template <bool Fused>
       case StepMultC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] * c); }); break;
       case StepDivC: ok = Each(lo, hi, [=](int i) { return Put(d[i], a[i] / c); }); break;
       case StepCDiv: ok = Each(lo, hi, [=](int i) { return Put(d[i], c / a[i]); }); break;
-      case StepPowerC: ok = Each(lo, hi, [=](int i) { return Put(d[i], std::pow(a[i], c)); }); break;
-      case StepCPower: ok = Each(lo, hi, [=](int i) { return Put(d[i], std::pow(c, a[i])); }); break;
+      case StepPowerC: ok = Each(lo, hi, [=](int i) { return PowPut(d[i], a[i], c); }); break;
+      case StepCPower: ok = Each(lo, hi, [=](int i) { return PowPut(d[i], c, a[i]); }); break;
       default:
         ok = ExactQuiet<Fused>(s.Op - StepExactPower, d, a, c, lo, hi, std::make_index_sequence<ExactCount>());
         break;
@@ -763,14 +783,16 @@ int ExprRunLanes(const ExprProgram& program, int param, const double* values, in
 
 int ExprSweepValues(double* values, int count, bool first, double* last, double step) {
   int n = 0;
-  if (first && count > 0) values[n++] = *last;
+  double value = *last;
+  if (first && count > 0) values[n++] = value;
   for (; n < count; ++n) {
-    double next = *last + step;
-    if (!std::isfinite(next)) {
+    double next = value + step;
+    if (!Finite(next)) {
       if (n > 0) break;
-      next = FpAdd(*last, step);
+      next = FpAdd(value, step);
     }
-    values[n] = *last = next;
+    values[n] = value = next;
   }
+  *last = value;
   return n;
 }

@@ -416,9 +416,9 @@ TEST_P(LanesTest, LargeProgramSweepsAsItRunsSampleBySample) {
 }
 
 // Each step with a constant operand, every function and the powers, at the
-// points where a quiet pass could let through what the walk reports, or
-// compute other bits: a lane is done only where the walk reports nothing
-// and gives the same bits.
+// points where a step could compute other bits or a quiet pass let through
+// what the walk reports: one run per point gives the walk's outcome, and a
+// lane is done only where the walk reports nothing and gives the same bits.
 TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
   if (ExprPowersUseFma(GetParam()) != GetParam()) GTEST_SKIP() << "no fused multiply-add here";
   const char* const texts[] = {
@@ -427,7 +427,7 @@ TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
       "2^x",      "0^x",       "(0-8)^x",  "x^x",      "x%3",      "7%x",        "x%0",       "sqr(x)",
       "sqrt(x)",  "ln(x)",     "log(x)",   "exp(x)",   "sin(x)",   "cos(x)",     "tan(x)",    "arcsin(x)",
       "arccos(x)", "arctan(x)", "abs(x)",  "-x",       "x min 1",  "1 max x",    "x*x+x/x",   "(x-x)^(0-1)",
-      "sin(x)*x^2+1/x", "exp(x)^2", "x*123456789", "0.000001/x", "sqrt(x)*x", "2*x+3*x-x*x", "x*x*x*x",
+      "sin(x)*x^2+1/x", "exp(x)^2", "x^2.5", "x^(1/2)", "x^(0-2.5)", "(0-2.5)^x", "x^(x-x+0.5)", "x*123456789", "0.000001/x", "sqrt(x)*x", "2*x+3*x-x*x", "x*x*x*x",
   };
   const double points[] = {0,       -0.0,     1,        -1,     2,     0.5,    -0.5,   3,      1e-310, -1e-310,
                            1e-160,  1e154,    1e155,    1e200,  -1e200, 1e308, -1e308, 709.5,  710,    -745.2,
@@ -442,6 +442,13 @@ TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
     ExprTree tree = Parse(text);
     ASSERT_NE(tree, nullptr) << text;
     const ExprProgram program = Compile(tree.get());
+    // One sample at a time, reporting: the walk's outcome at every point, errors and substitutes included.
+    for (double x : points) {
+      const EvalOutcome walk = EvalAt(tree.get(), x);
+      const EvalOutcome run = RunAt(program, x);
+      EXPECT_TRUE(Identical(run, walk)) << text << " at " << x << ": " << Describe(run) << ", the walk gives "
+                                        << Describe(walk);
+    }
     for (int k = 0; k < count;) {
       const int n = ExprRunLanes(program, ParamX, points + k, count - k);
       // The values first: the walks below run the program's own trees, not the program.
@@ -566,6 +573,25 @@ TEST_P(ExactPowerTest, HalvesAndWholesGivePowsBitsInFunctionAndProgram) {
     decided = positive = 0;
     for (double x : wide) check(x);
     EXPECT_GT(decided, 0.85 * static_cast<double>(positive)) << text;
+    // The program's lanes: each lane done gives pow's bits where pow reports nothing.
+    for (const std::vector<double>* xs : {&points, &nearOne, &wide}) {
+      std::size_t done = 0;
+      for (std::size_t k = 0; k < xs->size();) {
+        const int n = ExprRunLanes(program, ParamX, xs->data() + k, static_cast<int>(xs->size() - k));
+        for (int lane = 0; lane < n; ++lane) {
+          const double x = (*xs)[k + static_cast<std::size_t>(lane)];
+          const EvalOutcome pow = PowerOutcome([y](double v) { return FpPow(v, y); }, x);
+          ASSERT_TRUE(pow.mathType == 0 && SameBits(ExprResultAt(program, 0, lane), pow.value))
+              << "x^" << y << " at " << x << ": a lane gives " << ExprResultAt(program, 0, lane) << ", pow "
+              << Describe(pow);
+        }
+        done += static_cast<std::size_t>(n);
+        k += static_cast<std::size_t>(n) + (k + static_cast<std::size_t>(n) < xs->size());
+      }
+      if (xs != &points) {
+        EXPECT_GT(static_cast<double>(done), 0.95 * static_cast<double>(xs->size())) << text;
+      }
+    }
   }
 }
 
