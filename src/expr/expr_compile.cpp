@@ -582,7 +582,8 @@ template <bool Fused, std::size_t... I>
 [[gnu::always_inline]] inline bool ExactQuiet(int k, double* __restrict d, const double* a, double y, int lo, int hi,
                                               std::index_sequence<I...>) {
   bool ok = true;
-  static_cast<void>(((k == static_cast<int>(I) && (ok = PowLanes<Fused, ExactHalves[I]>(d, a, y, lo, hi), true)) || ...));
+  static_cast<void>(
+      ((k == static_cast<int>(I) && (ok = PowLanes<Fused, ExactHalves[I]>(d, a, y, lo, hi), true)) || ...));
   return ok;
 }
 
