@@ -124,6 +124,7 @@ if [ "$what" = test ]; then
   [ -e build/CMakeCache.txt ] ||
     cmake -S . -B build -DLUMAPLOT_WINDOW=OFF -DLUMAPLOT_TESTS=OFF -DLUMAPLOT_BENCH=OFF >/dev/null
   cmake --build build -j"$jobs" --target lumaplot-expr lumaplot-headless
-  (cd "$win/lumaplot" && ctest --output-on-failure --no-tests=error -j"$jobs")
+  # On a virtual display: wine makes the console the console test types into only there.
+  (cd "$win/lumaplot" && bash "$here/tests/sdl/xvfb_run.sh" ctest --output-on-failure --no-tests=error -j"$jobs")
   bash tests/windows/wine_test.sh "$here/build" "$win/lumaplot" "$zip" "$installer"
 fi

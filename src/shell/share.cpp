@@ -202,7 +202,6 @@ int RowOf(const MenuEntry* menu, int count, const char* prefix) {
   return 0;
 }
 
-
 constexpr ShareKey Return{13, 0};
 constexpr ShareKey Escape{27, 0};
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -110,6 +113,122 @@ bool IsPcModule(const Module& m) {
                      [&](const char* name) { return std::string(m.name) == name; });
 }
 
+// The files under root with one of these extensions, in order.
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& root, const std::set<std::string>& extensions) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && extensions.count(entry.path().extension().string()) != 0) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Relative(const std::filesystem::path& path, const std::filesystem::path& root) {
+  return path.lexically_relative(root).generic_string();
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text without its comments (// and /* */, in C++ and in JavaScript) and,
+// with `strings` false, without the contents of its string and character
+// literals; a line keeps its end.
+std::string CodeOf(const std::string& text, bool strings) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      out += '\n';
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const std::size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 1;
+      out += ' ';
+    } else if (c == '"' || c == '\'' || c == '`') {
+      out += c;
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+          if (strings) out += text[i];
+          ++i;
+        }
+        if (strings) out += text[i];
+      }
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Identifiers(const std::string& code) {
+  std::vector<std::string> names;
+  static const std::regex Name("[A-Za-z_$][A-Za-z0-9_$]*");
+  for (std::sregex_iterator m(code.begin(), code.end(), Name), end; m != end; ++m) names.push_back(m->str());
+  return names;
+}
+
+// The names the program's headers declare (mixed-case names with a capital
+// first, as the program names its functions, types and settings), less those
+// the machine's headers use too.
+std::set<std::string> ProgramNames(const std::filesystem::path& root) {
+  std::set<std::string> program, machine;
+  for (const auto& path : FilesUnder(root, {".h"})) {
+    const Module* m = ModuleOf(Relative(path, root));
+    if (m == nullptr || m->side == Entry) continue;
+    for (const std::string& name : Identifiers(CodeOf(ReadAll(path), false))) {
+      if (name[0] >= 'A' && name[0] <= 'Z') (m->side == Program ? program : machine).insert(name);
+    }
+  }
+  std::set<std::string> names;
+  std::set_difference(program.begin(), program.end(), machine.begin(), machine.end(),
+                      std::inserter(names, names.end()));
+  return names;
+}
+
+// The texts src/identity.cpp gives the machine's configuration (its title, its
+// pictures' name, ...), without the blanks and colons around them.
+std::set<std::string> IdentityTexts(const std::filesystem::path& root) {
+  std::set<std::string> texts;
+  const std::string source = ReadAll(root / "identity.cpp");
+  static const std::regex Given(R"re(config\.\w+\s*=\s*"([^"]*)")re");
+  for (std::sregex_iterator m(source.begin(), source.end(), Given), end; m != end; ++m) {
+    std::string text = (*m)[1].str();
+    const std::size_t first = text.find_first_not_of(" :"), last = text.find_last_not_of(" :");
+    if (first != std::string::npos) texts.insert(text.substr(first, last - first + 1));
+  }
+  return texts;
+}
+
+// The functions a module's C++ files export to JavaScript (EMSCRIPTEN_KEEPALIVE).
+std::set<std::string> ExportsOf(const std::filesystem::path& root, const Module& module) {
+  std::set<std::string> names;
+  static const std::regex Exported(R"(EMSCRIPTEN_KEEPALIVE[^(;{]*?\b(\w+)\s*\()");
+  for (const auto& path : FilesUnder(root, {".cpp"})) {
+    if (ModuleOf(Relative(path, root)) != &module) continue;
+    const std::string code = CodeOf(ReadAll(path), false);
+    for (std::sregex_iterator m(code.begin(), code.end(), Exported), end; m != end; ++m) names.insert((*m)[1].str());
+  }
+  return names;
+}
+
+// The compiled functions a script calls: Module._Name, _Name, Module['_Name'],
+// ccall('Name', ...), cwrap('Name', ...).
+std::set<std::string> CalledExports(const std::string& code) {
+  std::set<std::string> names;
+  const std::vector<std::string> ids = Identifiers(code);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string& id = ids[i];
+    if (id.size() > 1 && id[0] == '_' && id[1] >= 'A' && id[1] <= 'Z') names.insert(id.substr(1));
+    if ((id == "ccall" || id == "cwrap") && i + 1 < ids.size()) names.insert(ids[i + 1]);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string IncludeRuleViolation(const std::string& file, const std::string& include) {
@@ -143,17 +262,9 @@ std::string IncludeRuleViolation(const std::string& file, const std::string& inc
 }
 
 std::vector<LayerViolation> IncludeLayerViolations(const std::filesystem::path& root) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".cc" || ext == ".hpp"))
-      files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-
   std::vector<LayerViolation> found;
-  for (const auto& path : files) {
-    const std::string file = path.lexically_relative(root).generic_string();
+  for (const auto& path : FilesUnder(root, {".cpp", ".h", ".cc", ".hpp"})) {
+    const std::string file = Relative(path, root);
     if (ModuleOf(file) == nullptr) {
       found.push_back({file, "", "the file belongs to no module"});
       continue;
@@ -165,6 +276,37 @@ std::vector<LayerViolation> IncludeLayerViolations(const std::filesystem::path& 
       if (include.empty()) continue;
       const std::string reason = IncludeRuleViolation(file, include);
       if (!reason.empty()) found.push_back({file, include, reason});
+    }
+  }
+  return found;
+}
+
+std::vector<LayerViolation> ScriptViolations(const std::filesystem::path& root) {
+  std::vector<LayerViolation> found;
+  const std::vector<std::filesystem::path> scripts = FilesUnder(root, {".js"});
+  if (scripts.empty()) return found;
+  const std::set<std::string> programNames = ProgramNames(root);
+  const std::set<std::string> identity = IdentityTexts(root);
+  for (const auto& path : scripts) {
+    const std::string file = Relative(path, root);
+    const Module* m = ModuleOf(file);
+    if (m == nullptr || std::string(m->name) != "web host") {
+      found.push_back({file, "", "a script outside the web host (the program never talks to the browser)"});
+      continue;
+    }
+    const std::string code = CodeOf(ReadAll(path), true);
+    std::set<std::string> named;
+    for (const std::string& name : Identifiers(code)) {
+      if (programNames.count(name) != 0 && named.insert(name).second)
+        found.push_back({file, name, "the machine names the program"});
+    }
+    for (const std::string& text : identity) {
+      if (code.find(text) != std::string::npos)
+        found.push_back({file, text, "the machine names whose machine it is (src/identity.cpp gives it)"});
+    }
+    const std::set<std::string> exports = ExportsOf(root, *m);
+    for (const std::string& called : CalledExports(code)) {
+      if (exports.count(called) == 0) found.push_back({file, called, "a compiled function the web host does not export"});
     }
   }
   return found;

@@ -6,7 +6,14 @@
 // nothing of the program; the program includes no SDL, emscripten or POSIX
 // header and, of the machine, only the emulated PC's own modules.
 //
-// Offers: LayerViolation, IncludeLayerViolations, IncludeRuleViolation.
+// The page's JavaScript glue is part of the web host: every script under the
+// source root belongs to it and, as the machine, knows nothing of the program
+// (none of the names its headers declare, none of the names src/identity.cpp
+// gives the machine) and reaches the program's WebAssembly only through the
+// functions the web host exports.
+//
+// Offers: LayerViolation, IncludeLayerViolations, IncludeRuleViolation,
+// ScriptViolations.
 #pragma once
 
 #include <filesystem>
@@ -26,3 +33,7 @@ std::string IncludeRuleViolation(const std::string& file, const std::string& inc
 // Every #include of every C++ file under root, checked; also each file that
 // belongs to no module.
 std::vector<LayerViolation> IncludeLayerViolations(const std::filesystem::path& root);
+
+// Every script (.js) under root checked: its module, the program's names, the
+// exports it calls.
+std::vector<LayerViolation> ScriptViolations(const std::filesystem::path& root);

@@ -22,6 +22,27 @@ TEST(IncludeLayers, TheSourceTreeKeepsThem) {
   EXPECT_TRUE(found.empty()) << Describe(found);
 }
 
+TEST(ScriptLayers, ThePagesGlueKnowsNothingOfTheProgram) {
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(LUMAPLOT_SOURCE_ROOT) / "machine/host/web/web_host.js"))
+      << "the glue this test reads has moved";
+  const std::vector<LayerViolation> found = ScriptViolations(LUMAPLOT_SOURCE_ROOT);
+  EXPECT_TRUE(found.empty()) << Describe(found);
+}
+
+// A source tree of a few planted files, removed with it.
+struct PlantedTree {
+  explicit PlantedTree(const std::string& name)
+      : root(std::filesystem::temp_directory_path() / ("lumaplot-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(root);
+  }
+  ~PlantedTree() { std::filesystem::remove_all(root); }
+  void Plant(const std::string& file, const std::string& text) const {
+    std::filesystem::create_directories((root / file).parent_path());
+    std::ofstream(root / file) << text;
+  }
+  std::filesystem::path root;
+};
+
 struct IncludeCase {
   const char* file;
   const char* include;
@@ -106,23 +127,16 @@ TEST(IncludeLayers, EachRuleHolds) {
 // A tree planted with forbidden includes among allowed ones: the walk finds
 // exactly the forbidden ones, each with its line's include.
 TEST(IncludeLayers, FindsThePlantedIncludesInATree) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("lumaplot-layers-" + std::to_string(getpid()));
-  std::filesystem::remove_all(root);
-  const auto plant = [&](const std::string& file, const std::string& text) {
-    std::filesystem::create_directories((root / file).parent_path());
-    std::ofstream(root / file) << text;
-  };
-  plant("machine/dos/dos.cpp", "#include \"machine/dos/dos.h\"\n#include \"gui/screen.h\"\n");
-  plant("machine/dos/dos.h", "#pragma once\n#include <cstdint>\n");
-  plant("gui/screen.cpp", "#include \"gui/screen.h\"\n  #  include <SDL.h>\n#include \"shell/shell.h\"\n");
-  plant("gui/screen.h", "#pragma once\n// #include \"dialogs/dialogs.h\" in a comment is no include\n");
-  plant("shell/shell.h", "#pragma once\n#include \"expr/expr.h\"\n");
-  plant("expr/expr.h", "#pragma once\n#include \"dialogs/dialogs.h\"\n");
-  plant("data/notes.txt", "#include <SDL.h>\n");
+  const PlantedTree tree("layers");
+  tree.Plant("machine/dos/dos.cpp", "#include \"machine/dos/dos.h\"\n#include \"gui/screen.h\"\n");
+  tree.Plant("machine/dos/dos.h", "#pragma once\n#include <cstdint>\n");
+  tree.Plant("gui/screen.cpp", "#include \"gui/screen.h\"\n  #  include <SDL.h>\n#include \"shell/shell.h\"\n");
+  tree.Plant("gui/screen.h", "#pragma once\n// #include \"dialogs/dialogs.h\" in a comment is no include\n");
+  tree.Plant("shell/shell.h", "#pragma once\n#include \"expr/expr.h\"\n");
+  tree.Plant("expr/expr.h", "#pragma once\n#include \"dialogs/dialogs.h\"\n");
+  tree.Plant("data/notes.txt", "#include <SDL.h>\n");
 
-  const std::vector<LayerViolation> found = IncludeLayerViolations(root);
-  std::filesystem::remove_all(root);
+  const std::vector<LayerViolation> found = IncludeLayerViolations(tree.root);
   ASSERT_EQ(found.size(), 3u) << Describe(found);
   EXPECT_EQ(found[0].file, "expr/expr.h");
   EXPECT_EQ(found[0].include, "\"dialogs/dialogs.h\"");
@@ -130,6 +144,36 @@ TEST(IncludeLayers, FindsThePlantedIncludesInATree) {
   EXPECT_EQ(found[1].include, "<SDL.h>");
   EXPECT_EQ(found[2].file, "machine/dos/dos.cpp");
   EXPECT_EQ(found[2].include, "\"gui/screen.h\"");
+}
+
+// Scripts planted beside a small program and web host: each name of the
+// program, the machine's identity and a call past the host's exports is found,
+// in code and in its strings but not in its comments, and so is a script of the program.
+TEST(ScriptLayers, FindsThePlantedNamesAndCallsInScripts) {
+  const PlantedTree tree("scripts");
+  tree.Plant("shell/shell.h", "#pragma once\nstruct FunctionSet { int Kind; };\nvoid ShareLink(); // HostScreen\n");
+  tree.Plant("machine/host/host.h", "#pragma once\nstruct HostScreen { int Kind; };\n");
+  tree.Plant("identity.cpp", "void F(MachineConfig& config) {\n  config.title = \"Plotter\";\n  config.messagePrefix = \"Plotter: \";\n}\n");
+  tree.Plant("machine/host/web/web_host.cpp", "extern \"C\" {\nEMSCRIPTEN_KEEPALIVE int WebKeyDown(int m) { return m; }\n}\n");
+  tree.Plant("machine/host/web/web_host.js",
+        "// FunctionSet and ShareLink in a comment name nothing; Plotter neither\n"
+        "var s = new HostScreen(); s.Kind = 1;\n"          // the machine's own names
+        "Module._WebKeyDown(0);\n"                          // an export of the host
+        "var f = FunctionSet;\n"                            // the program's type
+        "Module.ccall('ShareLink', null, [], []);\n"        // the program's function, by name
+        "Module['_RedrawAll']();\n"                         // no export of the host's
+        "document.title = 'Plotter';\n");                   // the identity
+  tree.Plant("gui/menu.js", "var x = 1;\n");
+
+  const std::vector<LayerViolation> found = ScriptViolations(tree.root);
+  ASSERT_EQ(found.size(), 6u) << Describe(found);
+  EXPECT_EQ(found[0].file, "gui/menu.js");
+  EXPECT_EQ(found[1].include, "FunctionSet");
+  EXPECT_EQ(found[2].include, "ShareLink");
+  EXPECT_EQ(found[3].include, "Plotter");
+  EXPECT_EQ(found[4].include, "RedrawAll");
+  EXPECT_EQ(found[5].include, "ShareLink");  // named, and called past the exports
+  for (std::size_t i = 1; i < found.size(); ++i) EXPECT_EQ(found[i].file, "machine/host/web/web_host.js") << i;
 }
 
 }  // namespace

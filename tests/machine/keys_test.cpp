@@ -18,6 +18,15 @@ TEST(HostKeys, LetterScanCodes) {
   EXPECT_EQ(HostLetterScan('m'), 50);
   EXPECT_EQ(HostLetterScan('1'), 0);
   EXPECT_EQ(HostLetterScan('\0'), 0);
+  // And back: every scan code from 0 to 255, the letter keys' and no others.
+  std::string letters;
+  for (int scan = 0; scan <= 255; ++scan) {
+    if (const char letter = HostScanLetter(static_cast<std::uint8_t>(scan)); letter != '\0') {
+      letters += letter;
+      EXPECT_EQ(HostLetterScan(letter), scan) << letter;
+    }
+  }
+  EXPECT_EQ(letters, "QWERTYUIOPASDFGHJKLZXCVBNM");
   EXPECT_EQ(HostFunctionScan(1), 59);
   EXPECT_EQ(HostFunctionScan(10), 68);
   EXPECT_EQ(HostFunctionScan(0), 0);

@@ -28,6 +28,7 @@ export WINEDEBUG=-all SDL_AUDIODRIVER=dummy
 # later ("Couldn't create window"). The build's wine session (the icon, made
 # without one) is ended first, so the runs here start a session with it.
 . "$here/../tool/xvfb.sh"
+. "$here/../tool/frame_log.sh"
 need_tools Xvfb xdotool
 start_display
 wineserver -k 2>/dev/null
@@ -137,12 +138,13 @@ fi
 
 # ---- the window
 
-# start_window DIR: the plotter started in DIR under wine; its window's id in $window.
+# start_window DIR: the plotter started in DIR under wine; its window's id in
+# $window, once its main menu waits for a key (its first present).
 start_window() {
-  (cd "$1" && exec wine "$win/lumaplot.exe" </dev/null >"$work/window.out" 2>"$work/window.err") &
+  (cd "$1" && LUMAPLOT_FRAME_LOG=1 exec wine "$win/lumaplot.exe" </dev/null >"$work/window.out" 2>"$work/window.err") &
   lumaplot=$!
   window=$(find_window)
-  [ -n "$window" ]
+  [ -n "$window" ] && wait_frames "$work/window.err" 1
 }
 # wait_end SECONDS: the plotter's status in $status, empty if it did not end.
 wait_end() {
@@ -165,7 +167,7 @@ if start_window "$work/window"; then
   xdotool mousemove --window "$window" 100 100 \
     type --delay 30 "gysin(3*x)*x"
   xdotool key --delay 50 Return Escape minus 2 Return Escape 2 Return e F12
-  for _ in $(seq 100); do [ -s "$work/window/lumaplot-001.png" ] && break; sleep 0.05; done
+  for _ in $(seq 1200); do [ -s "$work/window/lumaplot-001.png" ] && break; sleep 0.05; done
   xdotool keydown alt key q keyup alt
   wait_end 10
   # The saved screen: the adapter's size, the colours of the same input on the headless machine.
@@ -180,13 +182,12 @@ if start_window "$work/window"; then
   fi
   if [ "$status" = 0 ]; then pass "window: status 0 on Alt-Q"; else fail "window: status '${status}' on Alt-Q"; fi
 else
-  fail "window: no window appeared ($(cat "$work/window.err"))"
+  fail "window: no window appeared ($(grep -v '^Lumaplot: frame ' "$work/window.err"))"
 fi
 [ -n "$lumaplot" ] && kill "$lumaplot" 2>/dev/null && lumaplot=
 
 # Closed as Windows closes a program's window: taskkill without /F asks it to close.
 if start_window "$work/window"; then
-  sleep 1
   wine taskkill /IM lumaplot.exe >/dev/null 2>&1
   wait_end 10
   if [ "$status" = 0 ]; then pass "window: status 0 when closed"; else fail "window: status '${status}' when closed"; fi

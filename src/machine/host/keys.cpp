@@ -3,17 +3,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "machine/base/ascii.h"
 
+namespace {
+// The letter rows of the PC keyboard and the scan code of each row's first key.
+constexpr const char* LetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+constexpr std::uint8_t RowFirsts[] = {16, 30, 44};
+}  // namespace
+
 std::uint8_t HostLetterScan(char letter) {
-  static constexpr const char* Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr std::uint8_t Firsts[] = {16, 30, 44};
   const char upper = AsciiUpper(letter);
   for (int r = 0; r < 3; ++r) {
-    for (int i = 0; Rows[r][i] != '\0'; ++i) {
-      if (Rows[r][i] == upper) return static_cast<std::uint8_t>(Firsts[r] + i);
+    for (int i = 0; LetterRows[r][i] != '\0'; ++i) {
+      if (LetterRows[r][i] == upper) return static_cast<std::uint8_t>(RowFirsts[r] + i);
     }
+  }
+  return 0;
+}
+
+char HostScanLetter(std::uint8_t scan) {
+  for (int r = 0; r < 3; ++r) {
+    const std::string_view row = LetterRows[r];
+    if (scan >= RowFirsts[r] && scan - RowFirsts[r] < static_cast<int>(row.size())) return row[scan - RowFirsts[r]];
   }
   return 0;
 }

@@ -5,9 +5,10 @@
 // driver takes. Each host turns its own events into these and nothing else, so
 // the window, the terminal, the headless script and the web page type alike.
 //
-// Offers: ScanCode, HostPcKey, HostLetterScan, HostFunctionScan, HostCharKey,
-// HostCharacterKey, HostTypedKeys, HostPasteLimit, HostKey, HostKeyPress,
-// HostKeyResult, HostTranslateKeyDown, HostPixelFraction, HostPointerFraction.
+// Offers: ScanCode, HostPcKey, HostLetterScan, HostScanLetter, HostFunctionScan,
+// HostCharKey, HostCharacterKey, HostTypedKeys, HostPasteLimit, HostKey,
+// HostKeyPress, HostKeyResult, HostTranslateKeyDown, HostPixelFraction,
+// HostPointerFraction.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,8 @@ struct HostPcKey {
 // The scan code of a letter's key (either case), 0 for any other character. The
 // letter rows of a PC keyboard: QWERTYUIOP from 16, ASDFGHJKL from 30, ZXCVBNM from 44.
 std::uint8_t HostLetterScan(char letter);
+// The letter ('A' .. 'Z') of the key with this scan code, 0 for a key that is no letter's.
+char HostScanLetter(std::uint8_t scan);
 // The scan code of function key n (1 .. 10), 0 for any other n: the PC has no F11 or F12.
 std::uint8_t HostFunctionScan(int n);
 // The key that types a character the PC has (its key's scan code for the letters,

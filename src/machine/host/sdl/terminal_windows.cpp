@@ -6,10 +6,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <vector>
 
+#include "machine/base/ascii.h"
 #include "machine/console/console.h"
 #include "machine/dos/dos.h"
 #include "machine/host/keys.h"
@@ -71,15 +73,16 @@ HostKey Key(WORD vk, int& number) {
   }
 }
 
-// A key going down, as the host front reads it: the console gives the key and
-// the modifiers with it, and the character the key types in the user's layout
-// (right Alt with Ctrl is AltGr, which types characters). Alt with a letter
-// types nothing on Windows' console, so its key is the letter printed on it.
+// A key going down, as the host front reads it: the console gives the key (its
+// virtual key, the letter printed on it in the user's layout; its scan code, the
+// PC's, which tells its place), the modifiers with it, and the character the key
+// types (right Alt with Ctrl is AltGr, which types characters).
 void Translate(const KEY_EVENT_RECORD& e, std::vector<HostPcKey>& keys) {
   HostKeyPress k;
   const WORD vk = e.wVirtualKeyCode;
   k.key = Key(vk, k.number);
-  if (vk >= 'A' && vk <= 'Z') k.letter = k.place = static_cast<char>(vk - 'A' + 'a');
+  if (AsciiIsUpper(vk)) k.letter = static_cast<char>(vk);
+  k.place = HostScanLetter(static_cast<std::uint8_t>(std::min<WORD>(e.wVirtualScanCode, 255)));
   const DWORD state = e.dwControlKeyState;
   k.shift = (state & SHIFT_PRESSED) != 0;
   k.altGr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
