@@ -20,13 +20,14 @@ namespace {
 //   JavaScript between the engine's calls: 4000 levels held and 5000
 //   overflowed it with 512 factors; at 3000 x/x/.../x of 256 terms
 //   overflowed the program's own stack in its memory, after three minutes'
-//   work (2000 held). 1500 keeps a margin to both.
+//   work (2000 refused it at once). 2000, which derives a product of 150
+//   factors (1500 refused it), keeps a margin to both.
 // - In the asyncify build every call inside a try goes through JavaScript:
 //   700 held and 800 overflowed the stack with 512 factors; 600 lets the sum
 //   of 512 terms through (500 refused it).
 // Deeper derivatives are refused as too complex.
 #ifdef LUMAPLOT_WEB_JSPI
-constexpr std::size_t WebDepthLimit = 1500;
+constexpr std::size_t WebDepthLimit = 2000;
 #else
 constexpr std::size_t WebDepthLimit = 600;
 #endif

@@ -289,6 +289,22 @@ describe('a function as deep as the line holds', () => {
       await page.close();
     });
   }
+  // The build for JSPI has the stack for the derivatives of a product of 150 factors.
+  test('150 factors by link: the function and its derivatives', async () => {
+    const text = Array(150).fill('x').join('*');
+    const { page, errors } = await openPage(browser, url + 'index.html#f=' + text + '&d=123');
+    assert.equal(await page.evaluate(() => LumaplotBuild), 'lumaplot-jspi');
+    assert.equal(await page.textContent('#state'), '');
+    const lines = (await page.textContent('#formulas')).split('\n');
+    const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
+                             { encoding: 'utf8', maxBuffer: 16 << 20 });
+    assert.equal(native.status, 0, native.stderr);
+    const derived = native.stdout.split('\n');
+    assert.deepEqual(lines.slice(0, 2), ['Y(x) = ' + derived[0], "Y'(x) = " + derived[1]]);
+    assert.ok(lines[2].startsWith("Y''(x) = ") && lines[3].startsWith("Y'''(x) = "), 'four lines');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
   // A sum as long as the line holds is derived whole, in either build.
   for (const jspi of [true, false]) {
     test(`x+x+...+x of 512 terms by link${jspi ? '' : ', without JSPI'}`, async () => {
