@@ -80,8 +80,8 @@ export function headlessPicture(name, script) {
 // Loads the page and waits for the program's first picture; `options` adds to
 // those of the page's context (permissions, say); `jspi: false` hides the
 // browser's JSPI, so that the page runs the program built with asyncify, as
-// in a browser without it.
-export async function openPage(browser, url, { jspi = true, ...options } = {}) {
+// in a browser without it (LUMAPLOT_JSPI=0 makes that the default).
+export async function openPage(browser, url, { jspi = process.env.LUMAPLOT_JSPI !== '0', ...options } = {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 1000 }, ...options });
   if (!jspi) await page.addInitScript(() => { delete WebAssembly.Suspending; });
   const errors = [];
