@@ -151,10 +151,11 @@ struct NodeTable {
 
   std::size_t Mask() const { return Entries.size() - 1; }
 
-  // The slot of the key, or null and the place where it would go. The
-  // table has room for one more entry (Reserve).
+  // The slot of the key, or null and the place where it would go (none in
+  // an empty table).
   ExprSlot* Find(std::uint64_t hash, std::int16_t code, double value, const ExprNode* left, const ExprNode* right,
                  std::size_t& place) const {
+    if (Entries.empty()) return nullptr;
     const Entry tag = hash >> 58 & TagMask;
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       const Entry e = Entries[i];
@@ -175,9 +176,9 @@ struct NodeTable {
   }
 
   // Room for one more entry, the table at most half full; may throw
-  // std::bad_alloc, and then changes nothing.
-  void Reserve() {
-    if ((Count + 1) * 2 <= Entries.size()) return;
+  // std::bad_alloc, and then changes nothing. Whether the entries moved.
+  bool Reserve() {
+    if ((Count + 1) * 2 <= Entries.size()) return false;
     std::vector<Entry> old(Entries.empty() ? 1024 : Entries.size() * 2, EmptyEntry);
     old.swap(Entries);
     for (const Entry e : old) {
@@ -186,6 +187,7 @@ struct NodeTable {
       while (Entries[i] != EmptyEntry) i = (i + 1) & Mask();
       Entries[i] = e;
     }
+    return true;
   }
 
   void Remove(const ExprSlot* slot) {
@@ -316,13 +318,13 @@ ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree righ
   if (!IsLeafCode(code)) value = 0.0;
   MachineCheck((left == nullptr || ExprIsShared(left.get())) && (right == nullptr || ExprIsShared(right.get())));
   NodeTable& table = Table();
-  table.Reserve();
   const std::uint64_t hash = KeyHash(code, value, left.get(), right.get());
   std::size_t place = 0;
   if (ExprSlot* found = table.Find(hash, code, value, left.get(), right.get(), place)) {
     ++found->Refs;
     return ExprTree(&found->Node);  // the operands' references go: the node holds its own
   }
+  if (table.Reserve()) table.Find(hash, code, value, left.get(), right.get(), place);  // its place in the new array
   ExprTree node = MakeNode(code, value, std::move(left), std::move(right));
   ExprSlot& slot = ExprSlotOf(node.get());
   slot.Shared = true;
