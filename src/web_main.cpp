@@ -14,12 +14,22 @@
 namespace {
 
 // The levels of recursion the expression engine may take on the browser's
-// stack. Measured in headless chromium (x*x*...*x by link, the engine without
-// a bound given as it is here): the stack overflowed from 800 levels on with
-// 512 factors (700 held) and from 1050 with 256 (1000 held); 500 keeps a
-// margin for browsers with less stack. Deeper derivatives are refused as too
-// complex.
-constexpr std::size_t WebDepthLimit = 500;
+// stack. Measured in headless chromium, by links of up to 1023 characters
+// (x*x*...*x, x/x/.../x, x+x+...+x) with the bound raised:
+// - The build for JSPI runs on a stack of its own (984 KB in V8) with no
+//   JavaScript between the engine's calls: 4000 levels held and 5000
+//   overflowed it with 512 factors; at 3000 x/x/.../x of 256 terms
+//   overflowed the program's own stack in its memory, after three minutes'
+//   work (2000 held). 1500 keeps a margin to both.
+// - In the asyncify build every call inside a try goes through JavaScript:
+//   700 held and 800 overflowed the stack with 512 factors; 600 lets the sum
+//   of 512 terms through (500 refused it).
+// Deeper derivatives are refused as too complex.
+#ifdef LUMAPLOT_WEB_JSPI
+constexpr std::size_t WebDepthLimit = 1500;
+#else
+constexpr std::size_t WebDepthLimit = 600;
+#endif
 
 // After every picture: the page's address opens it again (a picture without a
 // link leaves none, not the address the page was opened with), and the formulas

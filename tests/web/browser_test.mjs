@@ -289,6 +289,21 @@ describe('a function as deep as the line holds', () => {
       await page.close();
     });
   }
+  // A sum as long as the line holds is derived whole, in either build.
+  for (const jspi of [true, false]) {
+    test(`x+x+...+x of 512 terms by link${jspi ? '' : ', without JSPI'}`, async () => {
+      const text = Array(512).fill('x').join('+');
+      const { page, errors } = await openPage(browser, url + 'index.html#f=' + text, { jspi });
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      const names = ['Y(x) = ', "Y'(x) = ", "Y''(x) = ", "Y'''(x) = "];
+      const expected = native.stdout.split('\n').slice(0, 4).map((line, i) => names[i] + line + '\n').join('');
+      assert.equal(await page.textContent('#state'), '');
+      assert.equal(await page.textContent('#formulas'), expected);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 });
 
 describe('the address and the formulas follow the picture', () => {
