@@ -118,11 +118,28 @@ bool ForMuparser(const ExprNode* t, std::string& out) {
   return ok && right;
 }
 
+// Whether muparser parses and evaluates the text (it refuses some long ones).
+bool MuparserTakes(const std::string& text) {
+#ifdef LUMAPLOT_HAVE_MUPARSER
+  try {
+    double x = 1;
+    mu::Parser parser;
+    parser.DefineVar("x", &x);
+    parser.SetExpr(text);
+    parser.Eval();
+  } catch (const mu::ParserError& e) {
+    std::fprintf(stderr, "muparser refuses a text of %zu characters: %s\n", text.size(), e.GetMsg().c_str());
+    return false;
+  }
+#endif
+  return !text.empty();
+}
+
 // A text at one level of derivation, as the plotter draws it.
 struct EvalRow {
   std::string name;  // the text with a mark per derivative
   ExprTree tree;
-  std::string muparser;
+  std::string muparser;  // empty where muparser cannot take the tree
   NativeSweepFunction native = nullptr;
 };
 
@@ -134,7 +151,7 @@ std::vector<EvalRow> MakeRows() {
     for (int level = 0; level < EvalLevels && tree != nullptr; ++level) {
       EvalRow row;
       row.name = texts[static_cast<std::size_t>(i)].name + std::string(static_cast<std::size_t>(level), '\'');
-      if (!ForMuparser(tree.get(), row.muparser)) row.muparser.clear();
+      if (!ForMuparser(tree.get(), row.muparser) || !MuparserTakes(row.muparser)) row.muparser.clear();
       for (const NativeCode& code : nativeCodes)
         if (code.text == i && code.level == level) row.native = code.sweep;
       ExprTree next = ExprOwn(ExprDerive(tree.get(), ParamX));
@@ -283,6 +300,10 @@ void PrintRatios(const Collector& c) {
     }
     if (any) std::printf("%-26s%s\n", evalRows[r].name.c_str(), line.c_str());
   }
+  std::string without;
+  for (const EvalRow& row : evalRows)
+    if (row.muparser.empty()) without += (without.empty() ? "" : ", ") + row.name;
+  if (!without.empty()) std::printf("no muparser figure (it refuses the text): %s\n", without.c_str());
   if (ratios.empty()) return;
   std::printf("engine vs muparser: median %.2fx, largest %.2fx (%s)\n", BenchMedian(ratios), worst, worstName.c_str());
   if (over == 0)

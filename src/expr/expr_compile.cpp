@@ -1,10 +1,11 @@
 // The compiled evaluator (see expr_compile.h): trees are compiled in the order
 // ExprEval walks them into steps over registers. Each distinct subtree gets one
 // step, made where the walk first meets it, and a register that is given to
-// another step once its last reader has run; a number or a parameter that a
-// step takes as its constant operand needs none, the others have registers of
-// their own for the whole run. A shared node (a derivative's) is compiled once
-// and its register taken wherever it stands again.
+// another step once its last reader has run; a number that a step takes as
+// its constant operand needs none, the parameters and the other numbers have
+// registers of their own for the whole run. A shared node (a derivative's) is compiled once
+// and its register taken wherever it stands again; among plain nodes, equal
+// subtrees are found by what they compute.
 //
 // Every register holds one value per lane, so that one pass over the steps
 // computes many samples: quietly (ExprRunLanes), every step checking that its
@@ -126,6 +127,8 @@ class KeyTable {
     }
     used_ = 0;
   }
+  // Entries stay where they are while this stays the same.
+  std::size_t Capacity() const { return entries_.size(); }
   // The entry of the key, made (with *fresh set) if there was none.
   std::uint32_t& Find(std::uint64_t k1, std::uint64_t k2, bool* fresh) {
     if (2 * (used_ + 1) > entries_.size()) Grow();
@@ -197,14 +200,19 @@ struct Compiler {
   double ConstantOf(std::uint32_t v) const { return constants[IndexOf(v)]; }
 
   // The value of op over a and b: the one made before, or a new operation now,
-  // as `made` with its constant operand where it has one.
-  std::uint32_t Step(StepOp op, std::uint32_t a, std::uint32_t b) {
-    bool fresh = false;
-    std::uint32_t& v = table.Find(static_cast<std::uint64_t>(a) << 32 | b, KeyStep | op, &fresh);
-    if (!fresh) return v;
-    v = ValueOf(KindOperation, static_cast<std::uint32_t>(operations.size()));
+  // made with its constant operand where it has one. A shared node's operation
+  // is looked for by the node, not by what it computes (keyed false): equal
+  // shared subtrees are one node.
+  std::uint32_t Step(StepOp op, std::uint32_t a, std::uint32_t b, bool keyed) {
+    const std::uint32_t made = ValueOf(KindOperation, static_cast<std::uint32_t>(operations.size()));
+    if (keyed) {
+      bool fresh = false;
+      std::uint32_t& v = table.Find(static_cast<std::uint64_t>(a) << 32 | b, KeyStep | op, &fresh);
+      if (!fresh) return v;
+      v = made;
+    }
     operations.push_back(Made(op, a, b));
-    return v;
+    return made;
   }
 
   Operation Made(StepOp op, std::uint32_t a, std::uint32_t b) const {
@@ -238,22 +246,24 @@ struct Compiler {
 
   // The value of the tree, its operations made in the walk's order.
   std::uint32_t Tree(const ExprNode* t) {
-    if (!ExprIsShared(t)) return Node(t);
+    if (!ExprIsShared(t)) return Node(t, true);
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(t);
     bool fresh = false;
-    std::uint32_t* v = &table.Find(reinterpret_cast<std::uintptr_t>(t), KeyShared, &fresh);
+    std::uint32_t* v = &table.Find(key, KeyShared, &fresh);
     if (!fresh) return *v;
-    const std::uint32_t value = Node(t);
-    v = &table.Find(reinterpret_cast<std::uintptr_t>(t), KeyShared, &fresh);  // the table may have grown
+    const std::size_t capacity = table.Capacity();
+    const std::uint32_t value = Node(t, false);
+    if (table.Capacity() != capacity) v = &table.Find(key, KeyShared, &fresh);  // the table has grown
     *v = value;
     return value;
   }
 
-  std::uint32_t Node(const ExprNode* t) {
+  std::uint32_t Node(const ExprNode* t, bool keyed) {
     if (t == nullptr) return Number(0.0);
     const std::int16_t code = t->Code;
     if (ExprIsFunction(code) || code == OpNegate) {
       const std::uint32_t v = Tree(t->Right);
-      return Step(code == OpNegate ? StepNegate : FunctionStep(code), v, v);
+      return Step(code == OpNegate ? StepNegate : FunctionStep(code), v, v, keyed);
     }
     switch (code) {
       case OpNumber: return Number(t->Value);
@@ -266,12 +276,12 @@ struct Compiler {
       case OpPower: {
         // The right operand first, as the walk takes it.
         const std::uint32_t b = Tree(t->Right);
-        return Step(code == OpDiv ? StepDiv : StepPower, Tree(t->Left), b);
+        return Step(code == OpDiv ? StepDiv : StepPower, Tree(t->Left), b, keyed);
       }
       case OpMod: {
         const std::uint32_t b = Tree(t->Right);
-        const std::uint32_t q = Step(StepToInt16, b, b);
-        return Step(StepMod, Tree(t->Left), q);
+        const std::uint32_t q = Step(StepToInt16, b, b, keyed);
+        return Step(StepMod, Tree(t->Left), q, keyed);
       }
       case OpPlus:
       case OpMinus:
@@ -285,7 +295,7 @@ struct Compiler {
                           : code == OpMult  ? StepMult
                           : code == OpMin   ? StepMin
                                             : StepMax;
-        return Step(op, a, b);
+        return Step(op, a, b, keyed);
       }
       default: return Number(0.0);  // the walk gives 0 without looking further
     }
@@ -572,7 +582,8 @@ template <bool Fused, std::size_t... I>
 [[gnu::always_inline]] inline bool ExactQuiet(int k, double* __restrict d, const double* a, double y, int lo, int hi,
                                               std::index_sequence<I...>) {
   bool ok = true;
-  static_cast<void>(((k == static_cast<int>(I) && (ok = PowLanes<Fused, ExactHalves[I]>(d, a, y, lo, hi), true)) || ...));
+  static_cast<void>(
+      ((k == static_cast<int>(I) && (ok = PowLanes<Fused, ExactHalves[I]>(d, a, y, lo, hi), true)) || ...));
   return ok;
 }
 

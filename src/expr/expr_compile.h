@@ -1,24 +1,26 @@
 // The compiled evaluator: trees turned once into a flat program of steps over
 // registers, which the plotter runs over its samples instead of walking the
-// trees, many samples in one pass. A program gives, bit for bit, the values, substitutes and errors of
-// ExprEval on each of its trees in turn, at the same step: the same runtime
-// operations in the same order (the right operand first for "/", "%" and
-// "^"), EvalDivByZero, the math error hook and the FPU faults.
+// trees, many samples in one pass. A program gives, bit for bit, the values,
+// substitutes and errors of ExprEval on each of its trees in turn, at the same
+// step: the same runtime operations in the same order (the right operand
+// first for "/", "%" and "^"), EvalDivByZero, the math error hook and the FPU
+// faults.
 //
-// A subtree that stands more than once among the trees is computed once per
-// run, where the walk meets it first. Until the first error the two are the
-// same computation; after it the program's handlers never return, so the
-// repeats the walk would still make are never reached. x^y for y = -3, -2.5,
-// -2, -1.5, -1, -0.5, 0.5, 1.5, 2, 2.5 and 3 takes exact products, quotients
-// and square roots where they are proven to round as pow does (ExprPowExact),
-// and pow otherwise.
+// A subtree that stands more than once among the trees (a shared node, or
+// equal plain subtrees) is computed once per run, where the walk meets it
+// first. Until the first error the two are the same computation; after it the
+// program's handlers never return, so the repeats the walk would still make
+// are never reached. x^y for y = -3, -2.5, -2, -1.5, -1, -0.5, 0.5, 1.5, 2, 2.5
+// and 3 takes exact products, quotients and square roots where they are
+// proven to round as pow does (ExprPowExact), and pow otherwise.
 //
 // Running reads ParamValues and writes the program's own registers: one program
 // runs on one thread at a time; it allocates nothing. Compiling keeps its
 // working storage per thread.
 //
-// Offers: ExprStep, ExprParamRegister, ExprProgram, ExprCompile, ExprRun, ExprRunLanes, ExprResultAt,
-// ExprSweep, ExprPowExact, ExprPowIsExact, ExprPowersUseFma.
+// Offers: ExprStep, ExprParamRegister, ExprProgram, ExprCompile, ExprRun,
+// ExprRunLanes, ExprResultAt, ExprSweepValues, ExprSweepChunk, ExprSweep,
+// ExprPowExact, ExprPowIsExact, ExprPowersUseFma.
 #pragma once
 
 #include <algorithm>

@@ -427,7 +427,8 @@ TEST_P(LanesTest, LanesAreDoneOnlyWhereTheWalkIsCleanAndGiveItsBits) {
       "2^x",      "0^x",       "(0-8)^x",  "x^x",      "x%3",      "7%x",        "x%0",       "sqr(x)",
       "sqrt(x)",  "ln(x)",     "log(x)",   "exp(x)",   "sin(x)",   "cos(x)",     "tan(x)",    "arcsin(x)",
       "arccos(x)", "arctan(x)", "abs(x)",  "-x",       "x min 1",  "1 max x",    "x*x+x/x",   "(x-x)^(0-1)",
-      "sin(x)*x^2+1/x", "exp(x)^2", "x^2.5", "x^(1/2)", "x^(0-2.5)", "(0-2.5)^x", "x^(x-x+0.5)", "x*123456789", "0.000001/x", "sqrt(x)*x", "2*x+3*x-x*x", "x*x*x*x",
+      "sin(x)*x^2+1/x", "exp(x)^2", "x^2.5", "x^(1/2)", "x^(0-2.5)", "(0-2.5)^x", "x^(x-x+0.5)", "x*123456789",
+      "0.000001/x", "sqrt(x)*x", "2*x+3*x-x*x", "x*x*x*x",
   };
   const double points[] = {0,       -0.0,     1,        -1,     2,     0.5,    -0.5,   3,      1e-310, -1e-310,
                            1e-160,  1e154,    1e155,    1e200,  -1e200, 1e308, -1e308, 709.5,  710,    -745.2,
