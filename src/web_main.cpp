@@ -1,4 +1,5 @@
 // lumaplot.js and lumaplot.wasm: the plotter on the web host.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,12 +15,22 @@
 namespace {
 
 // The levels of recursion the expression engine may take on the browser's
-// stack. Measured in headless chromium (x*x*...*x by link, the engine without
-// a bound given as it is here): the stack overflowed from 800 levels on with
-// 512 factors (700 held) and from 1050 with 256 (1000 held); 500 keeps a
-// margin for browsers with less stack. Deeper derivatives are refused as too
-// complex.
-constexpr std::size_t WebDepthLimit = 500;
+// stack. Measured in headless chromium, by links of up to 1023 characters
+// (x*x*...*x, x/x/.../x, x+x+...+x) with the bound raised:
+// - The build for JSPI runs on a stack of its own (984 KB in V8) with no
+//   JavaScript between the engine's calls: 4000 levels held and 5000
+//   overflowed it with 512 factors; at 3000 x/x/.../x of 256 terms
+//   overflowed the program's own stack in its memory, after three minutes'
+//   work (2000 held). 1500 keeps a margin to both.
+// - In the asyncify build every call inside a try goes through JavaScript:
+//   700 held and 800 overflowed the stack with 512 factors; 600 lets the sum
+//   of 512 terms through (500 refused it).
+// Deeper derivatives are refused as too complex.
+#ifdef LUMAPLOT_WEB_JSPI
+constexpr std::size_t WebDepthLimit = 1500;
+#else
+constexpr std::size_t WebDepthLimit = 600;
+#endif
 
 // After every picture: the page's address opens it again (a picture without a
 // link leaves none, not the address the page was opened with), and the formulas
@@ -45,30 +56,49 @@ void TellPage() {
   }
 }
 
+// A key handed to the program as a keyboard gives it.
+void HandOver(std::uint8_t ascii, std::uint8_t scan) {
+  const HostPcKey key = ascii != 0 ? HostCharKey(ascii) : HostPcKey{0, scan};
+  WebHostHandOver(key.ascii, key.scan);
+}
+
 // The link the page was opened with, typed in once the program waits in its
 // main menu, a step each time it waits where the step expects it; a link that
 // cannot be opened is refused whole, with its reason, and one the program
-// answers otherwise than the steps expect (a derivative refused, say) stops
-// there, with what the program said.
+// answers otherwise than the steps expect stops there, with what the program
+// said. A derivative that cannot be formed is answered with Return, as a user
+// answers it, and the page says which reason the program gave once the link
+// is typed.
 bool OpenLink() {
   static std::vector<ShareStep> steps;
   static std::size_t next = 0;
   static bool read = false;
+  static std::string told;  // the reasons given for derivatives not formed
   if (!read) {
     read = true;
     const std::string refused = ShareLinkSteps(WebHostAddress(), steps);
     if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
   }
-  if (next == steps.size()) return false;
+  if (next < steps.size()) {
+    if (const char* reason = ShareDerivativeTold()) {
+      const std::string quoted = std::string("\"") + reason + "\"";
+      if (told.find(quoted) == std::string::npos) told += (told.empty() ? "" : ", ") + quoted;
+      HandOver('\r', 0);
+      return true;
+    }
+  }
+  if (next == steps.size()) {
+    if (!told.empty())
+      WebHostNotice("The link was opened, but not every derivative could be formed: Lumaplot said " +
+                    std::exchange(told, std::string()) + ".");
+    return false;
+  }
   if (const std::string held = ShareStepHeld(steps[next]); !held.empty()) {
     WebHostNotice("The link was opened only in part: " + held + ", so the rest of it was not typed.");
     next = steps.size();
     return false;
   }
-  for (const ShareKey& k : steps[next++].keys) {
-    const HostPcKey key = k.ascii != 0 ? HostCharKey(k.ascii) : HostPcKey{0, k.scan};  // as a keyboard gives it
-    WebHostHandOver(key.ascii, key.scan);
-  }
+  for (const ShareKey& k : steps[next++].keys) HandOver(k.ascii, k.scan);
   return true;
 }
 

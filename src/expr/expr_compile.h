@@ -88,8 +88,9 @@ constexpr int ExprSweepChunk = 64;
 // the one before plus step (FpAdd), in order. After the run of a sample,
 // visit(value, lane) sees it, the trees' values at ExprResultAt(program, tree,
 // lane). Every error is reported at its sample after the samples before it
-// were visited, as ExprSetParam and ExprRun at each sample in turn would; the
-// samples without one run many at a time.
+// were visited, as ExprSetParam and ExprRun at each sample in turn would, and
+// ParamValues[param] is left at the last sample; the samples without one run
+// many at a time.
 template <class Visit>
 void ExprSweep(const ExprProgram& program, int param, double first, double step, int count, Visit&& visit) {
   double values[ExprSweepChunk];
@@ -109,6 +110,7 @@ void ExprSweep(const ExprProgram& program, int param, double first, double step,
     }
     i += n;
   }
+  if (count > 0) ExprSetParam(last, param);  // as the last run of a sample leaves it
 }
 
 // FpPow(x, y), with its errors: for the exponents above by exact products,

@@ -447,3 +447,12 @@ std::string ShareStepHeld(const ShareStep& step) {
   if (const MenuEntry* menu = MenuChoosing()) return std::string("Lumaplot is in its menu \"") + menu[0].Text + "\", not " + expected;
   return "Lumaplot is not in " + expected;
 }
+
+const char* ShareDerivativeTold() {
+  const char* message = WaitingMessage();
+  if (message == nullptr) return nullptr;
+  for (int code = DerivConstExponent; code <= DerivTooComplex; ++code)
+    for (const char* told : {DerivErrorMessage(code), XDerivErrorMessage(code)})
+      if (told != nullptr && std::strcmp(told, message) == 0) return message;
+  return nullptr;
+}

@@ -15,7 +15,7 @@
 // and ShareLink.
 //
 // Offers: ShareKey, ShareStep, ShareWatch, ShareFormulas, ShareLink,
-// ShareLinkSteps, ShareStepHeld, ShareMostText.
+// ShareLinkSteps, ShareStepHeld, ShareDerivativeTold, ShareMostText.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +66,13 @@ std::string ShareLink();
 // is checked first: on a fault nothing is added to `steps` and the message says
 // why (the program's own message for a text it refuses). Empty when the link is
 // good. A step is typed only while ShareStepHeld lets it: a link that meets an
-// answer it cannot know before (a derivative refused, say) stops there.
+// answer it cannot know before stops there. A derivative the program cannot
+// form is no such answer: it tells so and waits for Return (ShareDerivativeTold),
+// which a link gives as a user does, and goes on.
 std::string ShareLinkSteps(std::string_view link, std::vector<ShareStep>& steps);
 // While the program waits for input: empty when it offers the step's menu, else
 // why the step cannot be typed (the message it shows, or the menu it is in).
 std::string ShareStepHeld(const ShareStep& step);
+// While the program tells why it could not form a derivative and waits for
+// Return: its message ("Too complex.", "No deriv - ABS", ...); else null.
+const char* ShareDerivativeTold();

@@ -412,7 +412,9 @@ TEST_P(LanesTest, LargeProgramSweepsAsItRunsSampleBySample) {
     return 0.0;
   });
   EXPECT_TRUE(bySample.end.divByZero);  // at 0
+  ExprSetParam(0, ParamX);
   EXPECT_EQ(Differences(Swept(program, 1, -10, 0.125, 201), bySample), "");
+  EXPECT_EQ(ParamValues[ParamX], bySample.samples.back());  // where the last run leaves it
 }
 
 // Each step with a constant operand, every function and the powers, at the

@@ -36,6 +36,13 @@ xdotool type --delay 20 "$function"
 xdotool key --delay 20 Return Return Return
 xdotool type --delay 20 e
 wait_answered err.txt $(( 2 + 1 + ${#function} + 3 + 1 )) || exit 1
+# What the frame log says of the answers: the program's own delays (with the
+# mouse in use, the menu's 250 ms after each pick: Get Function, Y=F(x),
+# Exit), each answer no sooner after its first key than its delays.
+delayed=$(frame_field key_delay_us <err.txt | awk '{s += $1} END {print s + 0}')
+[ "$delayed" -ge 750000 ] || { echo "the frame log shows $delayed us of delays, not the menu's 3 x 250 ms:"; grep '^Lumaplot: frame ' err.txt; exit 1; }
+late=$(paste <(frame_field key_us <err.txt) <(frame_field key_delay_us <err.txt) | awk '$1 < $2' | wc -l)
+[ "$late" = 0 ] || { echo "the frame log shows answers sooner than their delays:"; grep '^Lumaplot: frame ' err.txt; exit 1; }
 
 # The host takes the clipboard when it next takes its events (nothing is drawn
 # for the key, so no present tells when): read until it holds the lines.

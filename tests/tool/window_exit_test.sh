@@ -26,17 +26,7 @@ window=$(find_window)
 # pointer).
 wait_frames err.txt 1 || exit 1
 xdotool windowfocus --sync "$window" mousemove --window "$window" 100 100 keydown alt key q keyup alt
-status=
-deadline=$(( $(date +%s) + 60 ))
-while [ "$(date +%s)" -lt "$deadline" ]; do
-  if ! kill -0 "$lumaplot" 2>/dev/null; then
-    wait "$lumaplot"
-    status=$?
-    break
-  fi
-  sleep 0.05
-done
-[ -n "$status" ] && lumaplot=
+wait_end
 if [ -z "$status" ]; then echo "the program did not end on Alt-Q"; grep -v '^Lumaplot: frame ' err.txt; exit 1; fi
 if grep -q LeakSanitizer err.txt; then echo "leaks reported:"; cat err.txt; exit 1; fi
 if [ "$status" != 0 ]; then echo "exit status $status"; cat err.txt; exit 1; fi

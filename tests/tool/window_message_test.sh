@@ -20,23 +20,18 @@ mkdir "$work/run"
 printf 'Oops 1\n' >"$work/run/lumaplot.CFG"
 (cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$program" >"$work/out" 2>"$work/err" </dev/null) &
 lumaplot=$!
-box=
-for _ in $(seq 200); do
-  # (SDL names its box in a type xdotool's search does not read: xwininfo does.)
+# The box, or the program's end without one. (SDL names its box in a type
+# xdotool's search does not read: xwininfo does.)
+box_or_end() {
   box=$(xwininfo -root -children 2>/dev/null | awk '/ "Lumaplot": /{print $1; exit}')
-  [ -n "$box" ] && break
-  kill -0 "$lumaplot" 2>/dev/null || break
-  sleep 0.05
-done
+  [ -n "$box" ] || ended
+}
+box=
+within 60 box_or_end
 [ -n "$box" ] || fail "no message box (on X it needs the core fonts, Debian xfonts-base); standard error: $(cat "$work/err")"
 kill -0 "$lumaplot" 2>/dev/null || fail "the program ended before its message box was answered"
 xdotool key --window "$box" Return 2>/dev/null
-status=
-for _ in $(seq 100); do
-  if ! kill -0 "$lumaplot" 2>/dev/null; then wait "$lumaplot"; status=$?; break; fi
-  sleep 0.05
-done
-lumaplot=
+wait_end
 [ -n "$status" ] || fail "the program did not end when its message box was answered"
 [ "$status" = 99 ] || fail "status $status, not 99"
 expected="Config. file error [$work/run/lumaplot.CFG line 1]: No such set up option"

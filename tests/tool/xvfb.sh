@@ -7,7 +7,12 @@
 #                           $XVFB_SCREEN, 1024x768x24 unless set), DISPLAY set
 #                           to it; at the exit the program $lumaplot (when set)
 #                           is ended, the servers too, and the directory removed
-#   find_window             the visible window named Lumaplot, or nothing after 20 s
+#   find_window             the visible window named Lumaplot, or nothing after 60 s
+#   within SECONDS COMMAND...  COMMAND run until it succeeds, for SECONDS at most;
+#                           the status of its last run
+#   wait_end [SECONDS]      until the program $lumaplot ends (60 s unless given):
+#                           its status in $status and $lumaplot emptied; $status
+#                           empty when it did not end
 
 need_tools() {
   for tool in "$@"; do
@@ -39,17 +44,29 @@ start_display() {  # [XVFB_OPTION...]: another server for each call, DISPLAY the
   rm -f "$work/display"
   Xvfb -displayfd 3 -noreset "$@" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>/dev/null &
   servers+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+  within 60 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(cat "$work/display")
 }
 
-find_window() {
-  local window=
-  for _ in $(seq 400); do
-    window=$(xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
+within() {
+  local deadline=$(( $(date +%s) + $1 ))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
     sleep 0.05
   done
-  echo "$window"
+}
+
+visible_window() { xdotool search --onlyvisible --name '^Lumaplot$' 2>/dev/null | head -1 | grep .; }
+find_window() { within 60 visible_window; }
+
+ended() { ! kill -0 "$lumaplot" 2>/dev/null; }
+wait_end() {
+  status=
+  if within "${1:-60}" ended; then
+    wait "$lumaplot"
+    status=$?
+    lumaplot=
+  fi
+  return 0
 }

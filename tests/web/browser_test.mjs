@@ -77,27 +77,25 @@ describe('a link carries the function', () => {
     });
   }
 
-  // The program may answer a link otherwise than its keys expect (a derivative
-  // it cannot form, whatever the reason): the link stops there, says why, and
-  // types nothing into another menu.
-  const stopped = [
-    { what: 'link-stopped-at-a-derivative', hash: '#f=abs(x)&d=2', said: 'ABS function.',
-      script: "'g' 'y' 'abs(x)' ret ret ret" },
-    { what: 'link-stopped-at-a-derivative-of-a-plain-link', hash: '#f=x%20min%201', said: 'MIN operator.',
-      script: "'g' 'y' 'x' sp 'min' sp '1' ret ret ret" },
-    { what: 'link-stopped-at-a-curve\'s-derivative', hash: '#x=abs(t)&y=t&d=1', said: 'No deriv - ABS',
-      script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret" },
+  // A derivative the program cannot form (whatever the reason) is told and
+  // waits for Return: the link answers it as a user does, goes on, and the
+  // page says what the program said once the link is typed.
+  const answered = [
+    { what: 'link-past-a-refused-derivative', hash: '#f=abs(x)', said: '"ABS function."',
+      script: "'g' 'y' 'abs(x)' ret ret ret ret 'e'" },
+    { what: 'link-past-a-refused-derivative-of-an-operator', hash: '#f=x%20min%201', said: '"MIN operator."',
+      script: "'g' 'y' 'x' sp 'min' sp '1' ret ret ret ret 'e'", address: /#f=x%20min%201&/ },
+    { what: 'link-past-a-curve\'s-refused-derivative', hash: '#x=abs(t)&y=t', said: '"No deriv - ABS"',
+      script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret ret 'e'" },
   ];
-  for (const c of stopped) {
+  for (const c of answered) {
     test(c.what, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
       await assertSamePicture(page, c.what, c.script);
       assert.equal(await page.textContent('#state'),
-                   `The link was opened only in part: Lumaplot said "${c.said}", so the rest of it was not typed.`);
-      // The user goes on: Return, and the program is in Get Function, as the headless one.
-      await give(page, [['Enter']]);
-      await settled(page);
-      await assertSamePicture(page, `${c.what}-then-return`, `${c.script} ret`);
+                   `The link was opened, but not every derivative could be formed: Lumaplot said ${c.said}.`);
+      assert.match(await page.textContent('#formulas'), /^[XY]\((x|t)\) = /);
+      if (c.address) assert.match(page.url(), c.address);
       assert.deepEqual(errors, []);
       await page.close();
     });
@@ -253,19 +251,15 @@ describe('a link that cannot be opened types nothing and says why', () => {
 
 // The engine's walks recurse once per level of a tree, and a browser's stack
 // is small: a product of as many factors as the line holds opens by link, a
-// derivative too deep for the page refused as too complex (Return goes on),
-// and the program answers the keys that follow.
+// derivative too deep for the page refused as too complex (the link answers
+// it and goes on), and the program answers the keys that follow.
 describe('a function as deep as the line holds', () => {
   for (const factors of [256, 512]) {
     test(`${factors} factors by link`, async () => {
       const text = Array(factors).fill('x').join('*');
       const { page, errors } = await openPage(browser, url + 'index.html#f=' + text);
-      let refusals = 0;
-      for (; refusals < 3 && (await page.textContent('#formulas')) === ''; ++refusals) {
-        await give(page, [['Enter']]);
-        await settled(page);
-      }
-      assert.ok(refusals >= 1, 'the page derives what it has no stack for');
+      assert.match(await page.textContent('#state'), /not every derivative could be formed: Lumaplot said "Too complex\."/,
+                   'the page derives what it has no stack for');
       const lines = (await page.textContent('#formulas')).split('\n');
       // Its derivatives print as more than a megabyte, spawnSync's default buffer.
       const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
@@ -285,6 +279,21 @@ describe('a function as deep as the line holds', () => {
       await settled(page);
       assert.ok(differing(before, await canvasPixels(page)) > 0, 'the help key changed nothing');
       assert.equal(await page.evaluate(() => window.lumaplotEnded), undefined);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+  // A sum as long as the line holds is derived whole, in either build.
+  for (const jspi of [true, false]) {
+    test(`x+x+...+x of 512 terms by link${jspi ? '' : ', without JSPI'}`, async () => {
+      const text = Array(512).fill('x').join('+');
+      const { page, errors } = await openPage(browser, url + 'index.html#f=' + text, { jspi });
+      const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text], { encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      const names = ['Y(x) = ', "Y'(x) = ", "Y''(x) = ", "Y'''(x) = "];
+      const expected = native.stdout.split('\n').slice(0, 4).map((line, i) => names[i] + line + '\n').join('');
+      assert.equal(await page.textContent('#state'), '');
+      assert.equal(await page.textContent('#formulas'), expected);
       assert.deepEqual(errors, []);
       await page.close();
     });

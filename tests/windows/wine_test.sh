@@ -146,19 +146,6 @@ start_window() {
   window=$(find_window)
   [ -n "$window" ] && wait_frames "$work/window.err" 1
 }
-# wait_end SECONDS: the plotter's status in $status, empty if it did not end.
-wait_end() {
-  status=
-  for _ in $(seq $(($1 * 20))); do
-    if ! kill -0 "$lumaplot" 2>/dev/null; then
-      wait "$lumaplot"
-      status=$?
-      lumaplot=
-      return 0
-    fi
-    sleep 0.05
-  done
-}
 
 mkdir -p "$work/window"
 cp "$data/lumaplot.CFG" "$work/window/"
@@ -167,9 +154,9 @@ if start_window "$work/window"; then
   xdotool mousemove --window "$window" 100 100 \
     type --delay 30 "gysin(3*x)*x"
   xdotool key --delay 50 Return Escape minus 2 Return Escape 2 Return e F12
-  for _ in $(seq 1200); do [ -s "$work/window/lumaplot-001.png" ] && break; sleep 0.05; done
+  within 60 test -s "$work/window/lumaplot-001.png"
   xdotool keydown alt key q keyup alt
-  wait_end 10
+  wait_end
   # The saved screen: the adapter's size, the colours of the same input on the headless machine.
   "$native/lumaplot-headless" --script "'gy' 'sin(3*x)*x' ret esc '-2' ret esc '2' ret 'e' alt:q" \
     --png "$work/n-window.png" >/dev/null 2>&1
@@ -189,7 +176,7 @@ fi
 # Closed as Windows closes a program's window: taskkill without /F asks it to close.
 if start_window "$work/window"; then
   wine taskkill /IM lumaplot.exe >/dev/null 2>&1
-  wait_end 10
+  wait_end
   if [ "$status" = 0 ]; then pass "window: status 0 when closed"; else fail "window: status '${status}' when closed"; fi
 else
   fail "window: no window appeared for closing"
