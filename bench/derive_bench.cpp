@@ -132,10 +132,11 @@ std::vector<DerivedText> DerivedTexts() {
       // The heaviest that pass the bound, found by growing each family of
       // texts (x*x*..., sin(x)*sin(x)*..., (x+1)^3*..., nests, ...) until a
       // level is refused: the longest that pass, then the slowest refusal.
-      {"exp(x*...*x), 178 factors", "exp(" + Repeat("x", "*", 178) + ")"},
-      {"x*(x+1)*...*(x+39)", ShiftedProduct(39)},
-      {"sqrt(x)*..., 83 factors", Repeat("sqrt(x)", "*", 83)},
-      {"tan(x)^3*..., 68 factors", Repeat("tan(x)", "^3*", 68)},
+      {"arctan(x+k), k to 31", Indexed("arctan(x+", ")", 31)},
+      {"x*(x+1)*...*(x+31)", ShiftedProduct(31)},
+      {"exp(x*...*x), 106 factors", "exp(" + Repeat("x", "*", 106) + ")"},
+      {"sqrt(x)*..., 59 factors", Repeat("sqrt(x)", "*", 59)},
+      {"arctan(x+k), k to 32", Indexed("arctan(x+", ")", 32)},
   };
   std::vector<DerivedText> texts;
   for (const auto& [name, text] : named) texts.push_back({name, text, ForGinac(text)});

@@ -90,7 +90,7 @@ bool OpenLink() {
   }
   if (next == steps.size()) {
     if (!told.empty())
-      WebHostNotice("The link was opened, but not every derivative could be formed: Lumaplot said " +
+      WebHostNotice("The link was opened, but " + ShareMissingDerivatives() + " could not be formed: Lumaplot said " +
                     std::exchange(told, std::string()) + ".");
     return false;
   }

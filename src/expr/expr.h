@@ -128,8 +128,9 @@ ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 // ---- differentiation by parameter n. A derivative fails with DerivTooComplex
 // when forming it would make more than DerivNodeLimit nodes (equal subtrees
 // are one node; the passes of the simplifier make new ones as they go, and
-// drop most: the bound is on the work, a third of a second or so, while the
-// nodes alive at once stay far fewer), or take more memory than there is.
+// drop most, and the links of their reorderings count too: the bound is on
+// the work, a third of a second or so, while the nodes alive at once stay far
+// fewer), or take more memory than there is.
 // A derivative is refused with DerivTooComplex, too, when forming it would take
 // the differentiator or the simplifier more levels of recursion than the depth
 // limit allows (below).

@@ -120,7 +120,7 @@ struct ExprMemo {
 // Raises changed when a rewrite fired.
 ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed);
 
-// The number of node allocations since the start of the process; the next
+// The number of node allocations (links included) since the start of the process; the next
 // allocation when it reaches ExprNodeCeiling (0: never) fails with
 // ExprTooManyNodes instead, for the differentiator's bound.
 std::size_t ExprNodesMade();
@@ -147,6 +147,8 @@ struct ExprDepthGuard {
 // For tests: the n-th node allocation from now fails with std::bad_alloc, as
 // when memory ends (0: none fails).
 void ExprFailNodeAllocation(std::size_t n);
+// For tests: the slots of the pool handed out since the start, for nodes and links.
+std::size_t ExprSlotsTaken();
 // For tests: the nodes a derivative may make in place of DerivNodeLimit (0: DerivNodeLimit).
 extern std::size_t ExprDeriveNodeLimit;
 #endif

@@ -65,6 +65,7 @@ std::size_t madeNodes = 0;
 
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
 std::size_t failingAllocation = 0;  // counts down to the one that fails
+std::size_t slotsTaken = 0;
 #endif
 
 ExprSlot* TakeSlot() {
@@ -72,6 +73,9 @@ ExprSlot* TakeSlot() {
   if (failingAllocation != 0 && --failingAllocation == 0) throw std::bad_alloc();
 #endif
   if (ExprNodeCeiling != 0 && madeNodes >= ExprNodeCeiling) throw ExprTooManyNodes{};
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+  ++slotsTaken;
+#endif
   if (ExprSlot* slot = pool.FreeList) {
     ASAN_UNPOISON_MEMORY_REGION(slot, sizeof *slot);
     pool.FreeList = reinterpret_cast<ExprSlot*>(slot->Node.Right);
@@ -267,6 +271,7 @@ std::size_t ExprDepthLimit() { return depthLimit; }
 
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
 void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }
+std::size_t ExprSlotsTaken() { return slotsTaken; }
 #endif
 
 // One reference less; at the last, Right, then Left, then the node itself.
@@ -388,6 +393,7 @@ ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNo
   ExprSlot* slot = TakeSlot();
   *slot = ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, older, nullptr};
   ++liveNodes;
+  ++madeNodes;  // work as any node is, for the differentiator's bound
   ExprUpdateSlot(&slot->Node);
   return &slot->Node;
 }

@@ -60,14 +60,13 @@ std::string LinkText(const char (&typed)[FunctionTextSize], const char (&text)[F
   return back && ExprEqual(back.get(), tree) ? Text(text) : std::string();
 }
 
+// The legend's name of a level: Y(x), Y'(x), X''(t), ...
+std::string LevelName(char letter, int level, char variable) {
+  return std::string(1, letter) + Primes[level] + '(' + variable + ')';
+}
+
 void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
-  out += letter;
-  out += Primes[level];
-  out += '(';
-  out += variable;
-  out += ") = ";
-  out += text;
-  out += '\n';
+  out += LevelName(letter, level, variable) + " = " + text + '\n';
 }
 
 // ---- writing a link
@@ -379,6 +378,19 @@ std::string ShareFormulas() {
     }
   }
   return out;
+}
+
+std::string ShareMissingDerivatives() {
+  std::string names;
+  if (Watched == nullptr) return names;
+  const FunctionSet& f = *Watched;
+  const bool parametric = f.Kind == KindParametric;
+  if (!parametric && f.Kind != KindExplicit) return names;
+  for (int level = 1; level < 4; ++level) {
+    if (parametric && f.XTrees[level] == nullptr) names += (names.empty() ? "" : ", ") + LevelName('X', level, 't');
+    if (f.YTrees[level] == nullptr) names += (names.empty() ? "" : ", ") + LevelName('Y', level, parametric ? 't' : 'x');
+  }
+  return names;
 }
 
 std::string ShareLink() {

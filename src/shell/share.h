@@ -15,7 +15,8 @@
 // and ShareLink.
 //
 // Offers: ShareKey, ShareStep, ShareWatch, ShareFormulas, ShareLink,
-// ShareLinkSteps, ShareStepHeld, ShareDerivativeTold, ShareMostText.
+// ShareLinkSteps, ShareStepHeld, ShareDerivativeTold, ShareMissingDerivatives,
+// ShareMostText.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,9 @@ void ShareWatch(const FunctionSet* function);
 // whole up to 100000 characters (then cut with the printer's mark). Empty
 // without a function.
 std::string ShareFormulas();
+// The names of the derivatives the function set lacks, as the legends name
+// them ("Y''(x), Y'''(x)"); empty when all are formed or there is no function.
+std::string ShareMissingDerivatives();
 // The link of the picture in force (without '#'); empty without a function. It
 // carries the function's texts as the user typed them (or a link typed them);
 // a function the program made from a derivative has its printed form, and no

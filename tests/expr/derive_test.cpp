@@ -199,6 +199,32 @@ TEST_F(DeriveTest, ADerivativeTooLargeFailsWithItsOwnCode) {
   EXPECT_EQ(ExprTakeDerivError(), 0);
 }
 
+// The bound is on the work: every slot a derivative takes (its nodes and the
+// links of its reorderings) counts toward it, so a refused text costs no more
+// than the bound's number of slots.
+TEST_F(DeriveTest, EverySlotADerivativeTakesCountsTowardTheBound) {
+  const std::string texts[] = {Repeat("x", "*", 12), "x*(x+1)*(x+2)*sin(x)*(x+3)",
+                               "(x+1)*(x+2)+(x+3)*(x+4)+x*x*x", Repeat("sqrt(", "", 5) + "x+1" + std::string(5, ')')};
+  for (const std::string& text : texts) {
+    ExprTree tree = Parse(text);
+    ASSERT_NE(tree, nullptr) << text;
+    for (int level = 1; level <= 3; ++level) {
+      const std::size_t made = ExprNodesMade(), taken = ExprSlotsTaken();
+      tree = ExprOwn(ExprDerive(tree.get(), ParamX));
+      ASSERT_NE(tree, nullptr) << text << " level " << level;
+      EXPECT_EQ(ExprSlotsTaken() - taken, ExprNodesMade() - made) << text << " level " << level;
+    }
+  }
+  // A refusal stops at the bound.
+  ExprTree tree = Parse(Repeat("x", "*", 40));
+  ExprDeriveNodeLimit = 500;
+  const std::size_t taken = ExprSlotsTaken();
+  EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr);
+  ExprDeriveNodeLimit = 0;
+  EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
+  EXPECT_LE(ExprSlotsTaken() - taken, 500u);
+}
+
 // When memory ends at any node allocation of three derivatives of a heavy
 // text, the derivative being formed fails as too complex, nothing it built is
 // left behind, and the levels formed before stay as they were. (How many

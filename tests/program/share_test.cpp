@@ -30,6 +30,7 @@ Scenario Program(const std::string& script) {
 // After each picture the link and the formulas go to the standard error stream.
 void Report() {
   std::fprintf(stderr, "link:%s\n", ShareLink().c_str());
+  std::fprintf(stderr, "missing:%s\n", ShareMissingDerivatives().c_str());
   std::fprintf(stderr, "formulas:%s", ShareFormulas().c_str());
   std::fprintf(stderr, "end\n");
 }
@@ -48,7 +49,7 @@ std::string Last(const std::string& err, const std::string& tag) {
   const std::size_t at = err.rfind(tag);
   if (at == std::string::npos) return "(none)";
   const std::size_t from = at + tag.size();
-  std::string text = err.substr(from, err.find(tag == "link:" ? "\n" : "end\n", from) - from);
+  std::string text = err.substr(from, err.find(tag == "formulas:" ? "end\n" : "\n", from) - from);
   return text;
 }
 
@@ -183,6 +184,28 @@ TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
   const Outcome none = RunScenario(Reporting("'r' "));  // a picture without a function
   EXPECT_EQ(Last(none.err, "link:"), "");
   EXPECT_EQ(Last(none.err, "formulas:"), "");
+  EXPECT_EQ(Last(none.err, "missing:"), "");
+}
+
+// The derivatives not formed, by the legends' names, for what a link tells.
+TEST(Share, TheDerivativesNotFormedAreNamedAsTheLegendsNameThem) {
+  std::string factors = "x";
+  for (int i = 1; i < 200; ++i) factors += "*x";
+  struct Case {
+    std::string script;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"'g' 'y' " + Enter("x^3-x") + "ret ret 'e' ", ""},
+      {"'g' 'y' " + Enter("abs(x)") + "ret ret ret 'e' ", "Y'(x), Y''(x), Y'''(x)"},
+      {"'g' 'y' " + Enter("x*abs(x)") + "ret ret ret 'e' ", "Y'(x), Y''(x), Y'''(x)"},
+      {"'g' 'x' " + Enter("abs(t)") + Enter("t") + "ret ret ret 'e' ", "X'(t), X''(t), X'''(t)"},
+      {"'g' 'y' " + Enter(factors) + "ret ret ret 'e' ", "Y'''(x)"},  // the third too complex
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunScenario(Reporting(c.script));
+    EXPECT_EQ(Last(o.err, "missing:"), c.missing) << c.script << "\n" << o.err;
+  }
 }
 
 TEST(Share, AFunctionMadeFromADerivativeWhosePrintedFormReadsBackAsAnotherHasNoLink) {

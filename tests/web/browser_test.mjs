@@ -82,10 +82,13 @@ describe('a link carries the function', () => {
   // page says what the program said once the link is typed.
   const answered = [
     { what: 'link-past-a-refused-derivative', hash: '#f=abs(x)', said: '"ABS function."',
+      missing: "Y'(x), Y''(x), Y'''(x)",
       script: "'g' 'y' 'abs(x)' ret ret ret ret 'e'" },
     { what: 'link-past-a-refused-derivative-of-an-operator', hash: '#f=x%20min%201', said: '"MIN operator."',
+      missing: "Y'(x), Y''(x), Y'''(x)",
       script: "'g' 'y' 'x' sp 'min' sp '1' ret ret ret ret 'e'", address: /#f=x%20min%201&/ },
     { what: 'link-past-a-curve\'s-refused-derivative', hash: '#x=abs(t)&y=t', said: '"No deriv - ABS"',
+      missing: "X'(t), X''(t), X'''(t)",
       script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret ret 'e'" },
   ];
   for (const c of answered) {
@@ -93,7 +96,7 @@ describe('a link carries the function', () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
       await assertSamePicture(page, c.what, c.script);
       assert.equal(await page.textContent('#state'),
-                   `The link was opened, but not every derivative could be formed: Lumaplot said ${c.said}.`);
+                   `The link was opened, but ${c.missing} could not be formed: Lumaplot said ${c.said}.`);
       assert.match(await page.textContent('#formulas'), /^[XY]\((x|t)\) = /);
       if (c.address) assert.match(page.url(), c.address);
       assert.deepEqual(errors, []);
@@ -258,7 +261,7 @@ describe('a function as deep as the line holds', () => {
     test(`${factors} factors by link`, async () => {
       const text = Array(factors).fill('x').join('*');
       const { page, errors } = await openPage(browser, url + 'index.html#f=' + text);
-      assert.match(await page.textContent('#state'), /not every derivative could be formed: Lumaplot said "Too complex\."/,
+      assert.match(await page.textContent('#state'), /^The link was opened, but [XY'(x), ]+ could not be formed: Lumaplot said "Too complex\."\.$/,
                    'the page derives what it has no stack for');
       const lines = (await page.textContent('#formulas')).split('\n');
       // Its derivatives print as more than a megabyte, spawnSync's default buffer.

@@ -110,6 +110,8 @@ TEST_F(WindowsConsole, KeyEventsAreThePcKeys) {
       {{'Q', 16, L'q', LEFT_ALT_PRESSED}, "0:16", "Alt-Q"},
       {{'Q', 30, L'q', LEFT_ALT_PRESSED}, "0:16", "Alt-Q on AZERTY: the layout's letter, not the key's place"},
       {{VK_OEM_1, 16, 0x0153, LEFT_ALT_PRESSED}, "0:16", "Alt with a key that is no letter in the layout: its place"},
+      {{VK_MEDIA_PREV_TRACK, 16, 0, LEFT_ALT_PRESSED | ENHANCED_KEY}, "",
+       "Alt with a media key that shares Q's scan code: no Alt-Q"},
       {{'2', 3, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED}, "64", "AltGr types its character"},
       {{'R', 19, 0x12, LEFT_CTRL_PRESSED}, "", "Ctrl-R: nothing for the PC"},
       {{VK_OEM_7, 40, 0x00e9, 0}, "63", "a character the PC lacks is '?'"},

@@ -82,8 +82,11 @@ void Translate(const KEY_EVENT_RECORD& e, std::vector<HostPcKey>& keys) {
   const WORD vk = e.wVirtualKeyCode;
   k.key = Key(vk, k.number);
   if (AsciiIsUpper(vk)) k.letter = static_cast<char>(vk);
-  k.place = HostScanLetter(static_cast<std::uint8_t>(std::min<WORD>(e.wVirtualScanCode, 255)));
   const DWORD state = e.dwControlKeyState;
+  // An enhanced key (E0-prefixed: the media keys among them) may share a
+  // letter key's scan code, but it stands at no letter's place.
+  if ((state & ENHANCED_KEY) == 0)
+    k.place = HostScanLetter(static_cast<std::uint8_t>(std::min<WORD>(e.wVirtualScanCode, 255)));
   k.shift = (state & SHIFT_PRESSED) != 0;
   k.altGr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
   k.ctrl = !k.altGr && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
