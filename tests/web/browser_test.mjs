@@ -286,19 +286,27 @@ describe('a function as deep as the line holds', () => {
       await page.close();
     });
   }
-  // The build for JSPI has the stack for the derivatives of a product of 150 factors.
-  test('150 factors by link: the function and its derivatives', async () => {
+  // The build for JSPI has the stack for the derivatives of a product of 150
+  // factors: it forms what lumaplot-expr derive forms, and refuses what it refuses.
+  test('150 factors by link: the function and its derivatives as lumaplot-expr derives them', async () => {
     const text = Array(150).fill('x').join('*');
     const { page, errors } = await openPage(browser, url + 'index.html#f=' + text + '&d=123');
     assert.equal(await page.evaluate(() => LumaplotBuild), 'lumaplot-jspi');
-    assert.equal(await page.textContent('#state'), '');
     const lines = (await page.textContent('#formulas')).split('\n');
     const native = spawnSync(path.join(buildDir, 'lumaplot-expr'), ['derive', text],
                              { encoding: 'utf8', maxBuffer: 16 << 20 });
     assert.equal(native.status, 0, native.stderr);
     const derived = native.stdout.split('\n');
     assert.deepEqual(lines.slice(0, 2), ['Y(x) = ' + derived[0], "Y'(x) = " + derived[1]]);
-    assert.ok(lines[2].startsWith("Y''(x) = ") && lines[3].startsWith("Y'''(x) = "), 'four lines');
+    assert.ok(!derived[2].startsWith('No derivative') && lines[2].startsWith("Y''(x) = "), 'the second derivative');
+    const Refused = 'No derivative: ';
+    if (derived[3].startsWith(Refused)) {
+      assert.equal(await page.textContent('#state'), "The link was opened, but Y'''(x) could not be formed: " +
+                   `Lumaplot said "${derived[3].slice(Refused.length)}".`);
+    } else {
+      assert.equal(await page.textContent('#state'), '');
+      assert.ok(lines[3].startsWith("Y'''(x) = "), 'the third derivative');
+    }
     assert.deepEqual(errors, []);
     await page.close();
   });
