@@ -281,6 +281,8 @@ void ScaleRow(Typing& t, const char* prefix, const std::string& value) {
 constexpr const char* Names[] = {"f", "x", "y", "a", "b", "scale", "ymax", "xmin", "xmax", "n", "d", "fit"};
 
 void LinkKeys(const Parts& parts, Typing& t) {
+  if (Part(parts, "f") != nullptr && (Part(parts, "x") != nullptr || Part(parts, "y") != nullptr))
+    throw LinkError{"the link has f= and also x= or y=: a function or a curve, not both"};
   const bool parametric = Part(parts, "x") != nullptr && Part(parts, "y") != nullptr;
   if (!parametric && Part(parts, "f") == nullptr) {
     // Nothing to type; but a link of other parts is one whose function is missing.
@@ -433,7 +435,8 @@ std::string ShareLinkSteps(std::string_view link, std::vector<ShareStep>& steps)
     }
     const std::optional<std::string> value = Decoded(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
     if (!value) return name + "= is not properly percent-encoded";
-    parts[name] = *value;
+    if (!parts.emplace(name, *value).second)
+      return "its part " + name + (eq == std::string_view::npos ? "" : "=") + " is given twice";
   }
   Typing typing{{}, PointerX, PointerY};
   const int startX = PointerX, startY = PointerY;

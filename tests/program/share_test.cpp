@@ -324,6 +324,10 @@ TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
       {"g=x", "its part g= is none of " + Parts},
       {"f=x&top", "its part top is none of " + Parts},
       {"f=x&Scale=Auto", "scale= is neither auto nor fixed"},
+      {"f=x&F=y", "its part f= is given twice"},
+      {"f=x&fit&fit", "its part fit is given twice"},
+      {"f=x&x=t", "the link has f= and also x= or y=: a function or a curve, not both"},
+      {"x=t&y=t&f=x", "the link has f= and also x= or y=: a function or a curve, not both"},
   };
   for (const auto& c : cases) {
     std::vector<ShareKey> keys = {{'k', 0}};

@@ -239,6 +239,7 @@ describe('a link that cannot be opened types nothing and says why', () => {
     ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
     ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
     ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit'],
+    ['#f=x&x=t', 'the link has f= and also x= or y=: a function or a curve, not both'],
   ];
   for (const [hash, message] of cases) {
     test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
