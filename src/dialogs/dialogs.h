@@ -25,8 +25,8 @@ constexpr double ScaleMaxSamples = 1000.0;
 void GetFunctionDialog(FunctionSet& f);
 
 // The function of `kind` read into level 0 of `f` (its trees, its texts as
-// typed), then its interval into minimum and maximum.
-void EnterFunction(int kind, FunctionSet& f, double* minimum, double* maximum);
+// typed), then its interval: Xmin and Xmax of a function, Tmin and Tmax of a curve.
+void EnterFunction(int kind, FunctionSet& f);
 
 // True when the tree uses a parameter other than `allowed` (an entry refuses it).
 bool UsesOtherParam(const ExprNode* tree, int allowed);

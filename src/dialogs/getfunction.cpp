@@ -83,13 +83,13 @@ void GetFunctionDialog(FunctionSet& f) {
         switch (MenuSelect()) {
           case RowExplicit:
             f.Kind = KindExplicit;
-            EnterFunction(KindExplicit, f, &f.Xmin, &f.Xmax);
+            EnterFunction(KindExplicit, f);
             UpdateDerivatives(f.Kind, f.XTrees, f.YTrees, f.XTexts, f.YTexts);
             PrintFunctionText(f.YTrees[0], f.YTexts[0]);
             break;
           case RowParametric:
             f.Kind = KindParametric;
-            EnterFunction(KindParametric, f, &f.Tmin, &f.Tmax);
+            EnterFunction(KindParametric, f);
             UpdateDerivatives(f.Kind, f.XTrees, f.YTrees, f.XTexts, f.YTexts);
             PrintFunctionText(f.XTrees[0], f.XTexts[0]);
             PrintFunctionText(f.YTrees[0], f.YTexts[0]);
@@ -122,8 +122,10 @@ void GetFunctionDialog(FunctionSet& f) {
   }
 }
 
-void EnterFunction(int kind, FunctionSet& f, double* minimum, double* maximum) {
+void EnterFunction(int kind, FunctionSet& f) {
   const bool parametric = kind == KindParametric;
+  double* const minimum = parametric ? &f.Tmin : &f.Xmin;
+  double* const maximum = parametric ? &f.Tmax : &f.Xmax;
   SelectMenuWindow();
   SetDrawColor(LabelColor);
   WorldText("Enter Function:", DialogTextX, EnterFunctionY);

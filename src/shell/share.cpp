@@ -65,8 +65,17 @@ std::string LevelName(char letter, int level, char variable) {
   return std::string(1, letter) + Primes[level] + '(' + variable + ')';
 }
 
-void AddLine(std::string& out, char letter, int level, char variable, const std::string& text) {
-  out += LevelName(letter, level, variable) + " = " + text + '\n';
+// Each curve of the function set from level `from` on, as the legends order
+// and name them: visit(name, tree), the tree null where the level is absent.
+// Nothing without a function.
+template <typename Visit>
+void ForEachCurve(const FunctionSet& f, int from, Visit visit) {
+  const bool parametric = f.Kind == KindParametric;
+  if (!parametric && f.Kind != KindExplicit) return;
+  for (int level = from; level < 4; ++level) {
+    if (parametric) visit(LevelName('X', level, 't'), f.XTrees[level]);
+    visit(LevelName('Y', level, parametric ? 't' : 'x'), f.YTrees[level]);
+  }
 }
 
 // ---- writing a link
@@ -370,28 +379,18 @@ void ShareWatch(const FunctionSet* function) { Watched = function; }
 std::string ShareFormulas() {
   std::string out;
   if (Watched == nullptr) return out;
-  const FunctionSet& f = *Watched;
-  for (int level = 0; level < 4; ++level) {
-    if (f.Kind == KindParametric) {
-      if (f.XTrees[level] != nullptr) AddLine(out, 'X', level, 't', Printed(f.XTrees[level]));
-      if (f.YTrees[level] != nullptr) AddLine(out, 'Y', level, 't', Printed(f.YTrees[level]));
-    } else if (f.Kind == KindExplicit && f.YTrees[level] != nullptr) {
-      AddLine(out, 'Y', level, 'x', Printed(f.YTrees[level]));
-    }
-  }
+  ForEachCurve(*Watched, 0, [&](const std::string& name, const ExprNode* tree) {
+    if (tree != nullptr) out += name + " = " + Printed(tree) + '\n';
+  });
   return out;
 }
 
 std::string ShareMissingDerivatives() {
   std::string names;
   if (Watched == nullptr) return names;
-  const FunctionSet& f = *Watched;
-  const bool parametric = f.Kind == KindParametric;
-  if (!parametric && f.Kind != KindExplicit) return names;
-  for (int level = 1; level < 4; ++level) {
-    if (parametric && f.XTrees[level] == nullptr) names += (names.empty() ? "" : ", ") + LevelName('X', level, 't');
-    if (f.YTrees[level] == nullptr) names += (names.empty() ? "" : ", ") + LevelName('Y', level, parametric ? 't' : 'x');
-  }
+  ForEachCurve(*Watched, 1, [&](const std::string& name, const ExprNode* tree) {
+    if (tree == nullptr) names += (names.empty() ? "" : ", ") + name;
+  });
   return names;
 }
 
