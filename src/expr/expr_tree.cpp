@@ -39,7 +39,7 @@
 #include "expr/expr_owned.h"
 
 double ParamValues[26] = {};
-std::size_t ExprNodeCeiling = 0;
+ExprWorkBound* ExprBound = nullptr;
 
 namespace {
 
@@ -72,7 +72,13 @@ ExprSlot* TakeSlot() {
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
   if (failingAllocation != 0 && --failingAllocation == 0) throw std::bad_alloc();
 #endif
-  if (ExprNodeCeiling != 0 && madeNodes >= ExprNodeCeiling) throw ExprTooManyNodes{};
+  if (ExprWorkBound* bound = ExprBound) {
+    const std::size_t alive = liveNodes > bound->LiveBase ? liveNodes - bound->LiveBase : 0;
+    const std::size_t above = alive > DerivWorkLiveFree ? alive - DerivWorkLiveFree : 0;
+    const std::size_t cost = ExprWorkBound::WorkScale + above / (DerivWorkLiveStep / ExprWorkBound::WorkScale);
+    if (alive >= bound->LiveLimit || cost > bound->WorkLimit - bound->Work) throw ExprTooManyNodes{};
+    bound->Work += cost;
+  }
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
   ++slotsTaken;
 #endif
@@ -246,6 +252,28 @@ bool ComputeIncomparable(const ExprNode* node) {
   return incomparable(node->Right) || (!IsUnary(node->Code) && incomparable(node->Left));
 }
 
+// An order of canonical forms by what they are, not where they lie, so that
+// which canonical forms a run makes, and so its work, is the same on every
+// run: by size, code and value, then by the first operands that differ.
+// Canonical forms alike node for node are one node, so the walk down the
+// operands ends at a difference.
+bool CanonicalBefore(const ExprNode* a, const ExprNode* b) {
+  while (a != b && a != nullptr && b != nullptr) {
+    const std::uint32_t sizeA = ExprSlotOf(a).Size, sizeB = ExprSlotOf(b).Size;
+    if (sizeA != sizeB) return sizeA < sizeB;
+    if (a->Code != b->Code) return a->Code < b->Code;
+    if (Bits(a->Value) != Bits(b->Value)) return Bits(a->Value) < Bits(b->Value);
+    if (a->Left != b->Left) {
+      a = a->Left;
+      b = b->Left;
+    } else {
+      a = a->Right;
+      b = b->Right;
+    }
+  }
+  return a == nullptr && b != nullptr;
+}
+
 std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*, std::size_t>& counted) {
   if (tree == nullptr) return 0;
   const bool shared = ExprIsShared(tree);
@@ -383,7 +411,7 @@ const ExprNode* ExprCanonical(const ExprNode* node) {
   } else {
     const ExprNode* left = ExprCanonical(node->Left);
     const ExprNode* right = ExprCanonical(node->Right);
-    if (IsCommutative(code) && std::less<const ExprNode*>()(right, left)) std::swap(left, right);
+    if (IsCommutative(code) && CanonicalBefore(right, left)) std::swap(left, right);
     canon = ExprShare(code, 0.0, ExprHold(left), ExprHold(right));
   }
   if (canon == nullptr || canon.get() == node) {
