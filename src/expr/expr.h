@@ -126,15 +126,23 @@ std::int16_t ExprTakeEvalError();
 ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 
 // ---- differentiation by parameter n. A derivative fails with DerivTooComplex
-// when forming it would make more than DerivNodeLimit nodes (equal subtrees
-// are one node; the passes of the simplifier make new ones as they go, and
-// drop most, and the links of their reorderings count too: the bound is on
-// the work, a third of a second or so, while the nodes alive at once stay far
-// fewer), or take more memory than there is.
+// when forming it would take more work than DerivWorkLimit, or hold more than
+// DerivLiveLimit nodes at once, or take more memory than there is. Equal
+// subtrees are one node; the passes of the simplifier make new nodes as they
+// go, and drop most, and the links of their reorderings are nodes too. The
+// work counts every node made: as one while the derivative holds at most
+// DerivWorkLiveFree nodes, and one more for every DerivWorkLiveStep it holds
+// above that, as a node costs more time once the walks run over more memory
+// than a processor's cache keeps near. So the bound follows the time a
+// derivative takes, about a second at most, and a refusal comes no later
+// than that; the nodes held at once stay within some 100 MB.
 // A derivative is refused with DerivTooComplex, too, when forming it would take
 // the differentiator or the simplifier more levels of recursion than the depth
 // limit allows (below).
-constexpr std::size_t DerivNodeLimit = 1000000;
+constexpr std::size_t DerivWorkLimit = 15000000;
+constexpr std::size_t DerivWorkLiveFree = 131072;
+constexpr std::size_t DerivWorkLiveStep = 32768;
+constexpr std::size_t DerivLiveLimit = 1000000;
 ExprNode* ExprDerive(const ExprNode* tree, int n);
 std::int16_t ExprTakeDerivError();
 

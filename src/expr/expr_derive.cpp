@@ -1,9 +1,10 @@
 // Symbolic differentiation: the textbook rule of each operator with the chain
 // rule, then simplification until nothing changes and ten passes more.
-// Five constructs have no rule; a derivative that would make more than
-// DerivNodeLimit nodes on its way (what its passes leave behind included), or
-// need more memory than there is, or more levels of recursion than the depth
-// limit allows, is refused as too complex.
+// Five constructs have no rule; a derivative that would take more work than
+// DerivWorkLimit on its way (what its passes leave behind included), or hold
+// more than DerivLiveLimit nodes at once, or need more memory than there is,
+// or more levels of recursion than the depth limit allows, is refused as too
+// complex.
 //
 // The derivative is built of shared nodes (expr_owned.h): an operand that a
 // rule repeats is one node, and each distinct node is differentiated and
@@ -19,7 +20,9 @@
 #include "expr/expr_owned.h"
 
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
-std::size_t ExprDeriveNodeLimit = 0;
+std::size_t ExprDeriveWorkLimit = 0;
+std::size_t ExprDeriveLiveLimit = 0;
+std::size_t ExprLastDeriveWork = 0;
 #endif
 
 namespace {
@@ -169,13 +172,22 @@ ExprTree Derive(const ExprNode* node, DeriveCall& call) {
   return d;
 }
 
-// The node ceiling for the length of one derivative.
-struct CeilingScope {
-  std::size_t saved = ExprNodeCeiling;
-  explicit CeilingScope(std::size_t ceiling) { ExprNodeCeiling = ceiling; }
-  CeilingScope(const CeilingScope&) = delete;
-  CeilingScope& operator=(const CeilingScope&) = delete;
-  ~CeilingScope() { ExprNodeCeiling = saved; }
+// The bound on the work of one derivative, set for its length.
+struct BoundScope {
+  ExprWorkBound bound;
+  ExprWorkBound* saved = ExprBound;
+  BoundScope(std::size_t workLimit, std::size_t liveLimit)
+      : bound{0, workLimit * ExprWorkBound::WorkScale, ExprLiveNodes(), liveLimit} {
+    ExprBound = &bound;
+  }
+  BoundScope(const BoundScope&) = delete;
+  BoundScope& operator=(const BoundScope&) = delete;
+  ~BoundScope() {
+    ExprBound = saved;
+#ifdef LUMAPLOT_EXPR_TEST_HOOKS
+    ExprLastDeriveWork = bound.Work / ExprWorkBound::WorkScale;
+#endif
+  }
 };
 
 // Simplified until nothing changes, then ten passes more, as long as a pass
@@ -214,11 +226,12 @@ ExprNode* ExprDerive(const ExprNode* tree, int n) {
     derivError = failure;
     return nullptr;
   }
-  std::size_t limit = DerivNodeLimit;
+  std::size_t workLimit = DerivWorkLimit, liveLimit = DerivLiveLimit;
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
-  if (ExprDeriveNodeLimit != 0) limit = ExprDeriveNodeLimit;
+  if (ExprDeriveWorkLimit != 0) workLimit = ExprDeriveWorkLimit;
+  if (ExprDeriveLiveLimit != 0) liveLimit = ExprDeriveLiveLimit;
 #endif
-  CeilingScope ceiling(ExprNodesMade() + limit);
+  BoundScope bound(workLimit, liveLimit);
   ExprTree d;
   try {
     {

@@ -13,7 +13,7 @@
 // ExprCopyOwned, ExprNodeCount, ExprDistinctNodes, ExprSlot, ExprSlotOf,
 // ExprIsShared, ExprHold, ExprShare, ExprNewLink, ExprFreeLinks, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
-// ExprNodesMade, ExprTooManyNodes, ExprNodeCeiling,
+// ExprNodesMade, ExprTooManyNodes, ExprWorkBound, ExprBound,
 // ExprTooDeep, ExprDepthGuard, ExprFailNodeAllocation.
 #pragma once
 
@@ -120,12 +120,23 @@ struct ExprMemo {
 // Raises changed when a rewrite fired.
 ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed);
 
-// The number of node allocations (links included) since the start of the process; the next
-// allocation when it reaches ExprNodeCeiling (0: never) fails with
-// ExprTooManyNodes instead, for the differentiator's bound.
+// The number of node allocations (links included) since the start of the process.
 std::size_t ExprNodesMade();
+
+// The bound on the work of one derivative (DerivWorkLimit, expr.h): while
+// ExprBound points to one, each node allocation (links included) adds to Work
+// one WorkScale, and one more for every DerivWorkLiveStep nodes alive above
+// LiveBase past the first DerivWorkLiveFree; the allocation that would take Work past WorkLimit, or the nodes
+// alive above LiveBase past LiveLimit, fails with ExprTooManyNodes instead.
 struct ExprTooManyNodes {};
-extern std::size_t ExprNodeCeiling;
+struct ExprWorkBound {
+  static constexpr std::size_t WorkScale = 8;  // Work counts eighths of a node
+  std::size_t Work;
+  std::size_t WorkLimit;
+  std::size_t LiveBase;
+  std::size_t LiveLimit;
+};
+extern ExprWorkBound* ExprBound;
 
 // One more level of a recursive walk, whose depth the walk keeps in depth:
 // throws ExprTooDeep when that passes ExprDepthLimit (expr.h); one level less
@@ -149,6 +160,10 @@ struct ExprDepthGuard {
 void ExprFailNodeAllocation(std::size_t n);
 // For tests: the slots of the pool handed out since the start, for nodes and links.
 std::size_t ExprSlotsTaken();
-// For tests: the nodes a derivative may make in place of DerivNodeLimit (0: DerivNodeLimit).
-extern std::size_t ExprDeriveNodeLimit;
+// For tests: the work and the nodes alive at once that a derivative may take
+// in place of DerivWorkLimit and DerivLiveLimit (0: those); and the work the
+// last derivative took, in the units of DerivWorkLimit.
+extern std::size_t ExprDeriveWorkLimit;
+extern std::size_t ExprDeriveLiveLimit;
+extern std::size_t ExprLastDeriveWork;
 #endif

@@ -39,7 +39,7 @@
 #include "expr/expr_owned.h"
 
 double ParamValues[26] = {};
-std::size_t ExprNodeCeiling = 0;
+ExprWorkBound* ExprBound = nullptr;
 
 namespace {
 
@@ -72,7 +72,13 @@ ExprSlot* TakeSlot() {
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
   if (failingAllocation != 0 && --failingAllocation == 0) throw std::bad_alloc();
 #endif
-  if (ExprNodeCeiling != 0 && madeNodes >= ExprNodeCeiling) throw ExprTooManyNodes{};
+  if (ExprWorkBound* bound = ExprBound) {
+    const std::size_t alive = liveNodes > bound->LiveBase ? liveNodes - bound->LiveBase : 0;
+    const std::size_t above = alive > DerivWorkLiveFree ? alive - DerivWorkLiveFree : 0;
+    const std::size_t cost = ExprWorkBound::WorkScale + above / (DerivWorkLiveStep / ExprWorkBound::WorkScale);
+    if (alive >= bound->LiveLimit || cost > bound->WorkLimit - bound->Work) throw ExprTooManyNodes{};
+    bound->Work += cost;
+  }
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
   ++slotsTaken;
 #endif
@@ -136,18 +142,30 @@ bool SameKey(const ExprNode* node, std::int16_t code, double value, const ExprNo
 
 std::uint64_t SlotHash(const ExprNode* node) { return KeyHash(node->Code, node->Value, node->Left, node->Right); }
 
-// An entry: empty (0), or a slot's address with the hash's top bits in its
-// low ones (a slot is 64-byte aligned), so that a search looks into the
-// slots of few other keys.
-using Entry = std::uintptr_t;
+// An entry: empty (0), or a slot's address with the low HashBits bits of
+// its key's hash beside it: six in the address's low bits (a slot is 64-byte
+// aligned) and the rest in the sixteen high bits, which no address of a
+// process uses. So a search looks into the slots of few other keys, and a
+// table of at most 2^HashBits entries finds an entry's place without a look
+// into its slot.
+using Entry = std::uint64_t;
 constexpr Entry EmptyEntry = 0;
-constexpr std::uintptr_t TagMask = alignof(ExprSlot) - 1;
+constexpr Entry TagMask = alignof(ExprSlot) - 1;
+constexpr int HashBits = 22;
+constexpr int HighShift = 48;
+constexpr std::uint64_t HashMask = (std::uint64_t{1} << HashBits) - 1;
+constexpr Entry AddressMask = ((Entry{1} << HighShift) - 1) & ~TagMask;
 
 Entry EntryOf(const ExprSlot* slot, std::uint64_t hash) {
-  return reinterpret_cast<std::uintptr_t>(slot) | static_cast<std::uintptr_t>(hash >> 58 & TagMask);
+  const Entry address = reinterpret_cast<std::uintptr_t>(slot);
+  MachineCheck((address & ~AddressMask) == 0);
+  return address | (hash & TagMask) | (hash & HashMask) >> 6 << HighShift;
 }
 
-const ExprSlot* SlotOfEntry(Entry e) { return reinterpret_cast<const ExprSlot*>(e & ~TagMask); }
+// The low HashBits bits of the entry's hash.
+std::uint64_t EntryHash(Entry e) { return (e & TagMask) | (e >> HighShift) << 6; }
+
+const ExprSlot* SlotOfEntry(Entry e) { return reinterpret_cast<const ExprSlot*>(static_cast<std::uintptr_t>(e & AddressMask)); }
 
 struct NodeTable {
   std::vector<Entry> Entries;  // a power of two long, or empty
@@ -155,19 +173,25 @@ struct NodeTable {
 
   std::size_t Mask() const { return Entries.size() - 1; }
 
+  // The place where the entry's search starts.
+  std::size_t Home(Entry e) const {
+    if (Mask() <= HashMask) return EntryHash(e) & Mask();
+    return SlotHash(&SlotOfEntry(e)->Node) & Mask();
+  }
+
   // The slot of the key, or null and the place where it would go (none in
   // an empty table).
   ExprSlot* Find(std::uint64_t hash, std::int16_t code, double value, const ExprNode* left, const ExprNode* right,
                  std::size_t& place) const {
     if (Entries.empty()) return nullptr;
-    const Entry tag = hash >> 58 & TagMask;
+    const std::uint64_t tag = hash & HashMask;
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       const Entry e = Entries[i];
       if (e == EmptyEntry) {
         place = i;
         return nullptr;
       }
-      if ((e & TagMask) == tag) {
+      if (EntryHash(e) == tag) {
         ExprSlot* slot = const_cast<ExprSlot*>(SlotOfEntry(e));
         if (SameKey(&slot->Node, code, value, left, right)) return slot;
       }
@@ -187,7 +211,7 @@ struct NodeTable {
     old.swap(Entries);
     for (const Entry e : old) {
       if (e == EmptyEntry) continue;
-      std::size_t i = SlotHash(&SlotOfEntry(e)->Node) & Mask();
+      std::size_t i = Home(e);
       while (Entries[i] != EmptyEntry) i = (i + 1) & Mask();
       Entries[i] = e;
     }
@@ -203,7 +227,7 @@ struct NodeTable {
     --Count;
     // Move back every entry after the gap that its own place lies before.
     for (std::size_t j = (i + 1) & Mask(); Entries[j] != EmptyEntry; j = (j + 1) & Mask()) {
-      const std::size_t home = SlotHash(&SlotOfEntry(Entries[j])->Node) & Mask();
+      const std::size_t home = Home(Entries[j]);
       const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
       if (movable) {
         Entries[i] = std::exchange(Entries[j], EmptyEntry);
@@ -226,6 +250,28 @@ bool ComputeIncomparable(const ExprNode* node) {
   if (IsLeafCode(node->Code)) return std::isnan(node->Value);
   if (!IsOperator(node->Code)) return true;
   return incomparable(node->Right) || (!IsUnary(node->Code) && incomparable(node->Left));
+}
+
+// An order of canonical forms by what they are, not where they lie, so that
+// which canonical forms a run makes, and so its work, is the same on every
+// run: by size, code and value, then by the first operands that differ.
+// Canonical forms alike node for node are one node, so the walk down the
+// operands ends at a difference.
+bool CanonicalBefore(const ExprNode* a, const ExprNode* b) {
+  while (a != b && a != nullptr && b != nullptr) {
+    const std::uint32_t sizeA = ExprSlotOf(a).Size, sizeB = ExprSlotOf(b).Size;
+    if (sizeA != sizeB) return sizeA < sizeB;
+    if (a->Code != b->Code) return a->Code < b->Code;
+    if (Bits(a->Value) != Bits(b->Value)) return Bits(a->Value) < Bits(b->Value);
+    if (a->Left != b->Left) {
+      a = a->Left;
+      b = b->Left;
+    } else {
+      a = a->Right;
+      b = b->Right;
+    }
+  }
+  return a == nullptr && b != nullptr;
 }
 
 std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*, std::size_t>& counted) {
@@ -282,6 +328,9 @@ void ExprFree(ExprNode* tree) {
   ExprSlot* slot = &ExprSlotOf(tree);
   MachineCheck(slot->Refs > 0);
   if (--slot->Refs > 0) return;
+  // The operands are released next: their slots load while the table is searched.
+  __builtin_prefetch(tree->Right, 1);
+  __builtin_prefetch(tree->Left, 1);
   if (slot->Shared) {
     MachineCheck(slot->Memo == nullptr);
     Table().Remove(slot);
@@ -362,7 +411,7 @@ const ExprNode* ExprCanonical(const ExprNode* node) {
   } else {
     const ExprNode* left = ExprCanonical(node->Left);
     const ExprNode* right = ExprCanonical(node->Right);
-    if (IsCommutative(code) && std::less<const ExprNode*>()(right, left)) std::swap(left, right);
+    if (IsCommutative(code) && CanonicalBefore(right, left)) std::swap(left, right);
     canon = ExprShare(code, 0.0, ExprHold(left), ExprHold(right));
   }
   if (canon == nullptr || canon.get() == node) {

@@ -174,6 +174,7 @@ TEST_F(DeriveTest, AFailingFoldReleasesEverythingBuilt) {
       EXPECT_EQ(e.code, c.fault) << c.text;
     }
     EXPECT_EQ(ExprLiveNodes(), live) << c.text;
+    EXPECT_EQ(ExprBound, nullptr) << c.text << ": the bound of the derivative left behind";
   }
 }
 
@@ -188,14 +189,73 @@ std::string Repeat(const std::string& piece, const std::string& glue, int count)
 TEST_F(DeriveTest, ADerivativeTooLargeFailsWithItsOwnCode) {
   ExprTree tree = Parse(Repeat("x", "*", 40));
   ASSERT_NE(tree, nullptr);
-  ExprDeriveNodeLimit = 500;
+  ExprDeriveWorkLimit = 500;
   ExprNode* d = ExprDerive(tree.get(), ParamX);
-  ExprDeriveNodeLimit = 0;
+  ExprDeriveWorkLimit = 0;
   EXPECT_EQ(d, nullptr);
   EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
   // The bound holds for one derivative at a time.
   ExprTree first = ExprOwn(ExprDerive(tree.get(), ParamX));
   EXPECT_NE(first, nullptr);
+  EXPECT_EQ(ExprTakeDerivError(), 0);
+}
+
+// The edge of the bound on work: a derivative given exactly the work it takes
+// is formed as without the bound, given one unit less it is refused, and the
+// refusal leaves nothing alive and nothing changed for the next derivative.
+TEST_F(DeriveTest, ADerivativeIsFormedAtItsWorkAndRefusedOneUnitBelow) {
+  const std::string texts[] = {Repeat("x", "*", 40), "x*(x+1)*(x+2)*sin(x)*(x+3)",
+                               Repeat("sqrt(", "", 6) + "x+1" + std::string(6, ')')};
+  for (const std::string& text : texts) {
+    ExprTree tree = Parse(text);
+    ASSERT_NE(tree, nullptr) << text;
+    const std::size_t live = ExprLiveNodes();
+    std::string printed;
+    std::size_t work = 0;
+    for (int run = 0; run < 2; ++run) {  // the same work each time
+      ExprTree d = ExprOwn(ExprDerive(tree.get(), ParamX));
+      ASSERT_NE(d, nullptr) << text;
+      if (run == 1) {
+        EXPECT_EQ(ExprLastDeriveWork, work) << text;
+        EXPECT_EQ(Print(d.get()), printed) << text;
+      }
+      work = ExprLastDeriveWork;
+      printed = Print(d.get());
+    }
+    ASSERT_GT(work, 100u) << text;
+    ExprDeriveWorkLimit = work;
+    ExprTree at = ExprOwn(ExprDerive(tree.get(), ParamX));
+    ExprDeriveWorkLimit = 0;
+    ASSERT_NE(at, nullptr) << text;
+    EXPECT_EQ(ExprTakeDerivError(), 0) << text;
+    EXPECT_EQ(Print(at.get()), printed) << text;
+    at.reset();
+    ExprDeriveWorkLimit = work - 1;
+    EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr) << text;
+    ExprDeriveWorkLimit = 0;
+    EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex) << text;
+    EXPECT_EQ(ExprLiveNodes(), live) << text;
+    ExprTree after = ExprOwn(ExprDerive(tree.get(), ParamX));
+    ASSERT_NE(after, nullptr) << text;
+    EXPECT_EQ(Print(after.get()), printed) << text;
+    EXPECT_EQ(ExprLastDeriveWork, work) << text;
+  }
+}
+
+// The bound on the nodes a derivative holds at once: past it the derivative is
+// refused as too complex whatever work is left, with nothing left alive; the
+// next derivative is formed as before.
+TEST_F(DeriveTest, ADerivativeHoldingTooManyNodesAtOnceIsTooComplex) {
+  ExprTree tree = Parse(Repeat("x", "*", 40));
+  ASSERT_NE(tree, nullptr);
+  const std::string printed = Print(ExprOwn(ExprDerive(tree.get(), ParamX)).get());
+  const std::size_t live = ExprLiveNodes();
+  ExprDeriveLiveLimit = 50;
+  EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr);
+  ExprDeriveLiveLimit = 0;
+  EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
+  EXPECT_EQ(ExprLiveNodes(), live);
+  EXPECT_EQ(Print(ExprOwn(ExprDerive(tree.get(), ParamX)).get()), printed);
   EXPECT_EQ(ExprTakeDerivError(), 0);
 }
 
@@ -217,10 +277,10 @@ TEST_F(DeriveTest, EverySlotADerivativeTakesCountsTowardTheBound) {
   }
   // A refusal stops at the bound.
   ExprTree tree = Parse(Repeat("x", "*", 40));
-  ExprDeriveNodeLimit = 500;
+  ExprDeriveWorkLimit = 500;
   const std::size_t taken = ExprSlotsTaken();
   EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr);
-  ExprDeriveNodeLimit = 0;
+  ExprDeriveWorkLimit = 0;
   EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
   EXPECT_LE(ExprSlotsTaken() - taken, 500u);
 }
@@ -298,7 +358,7 @@ TEST_F(DeriveTest, AdversarialTextsStayBounded) {
     for (; level < 3 && tree; ++level) {
       tree = ExprOwn(ExprDerive(tree.get(), ParamX));
       if (tree) {
-        EXPECT_LE(ExprDistinctNodes(tree.get()), DerivNodeLimit);
+        EXPECT_LE(ExprDistinctNodes(tree.get()), DerivLiveLimit);
       }
     }
     const std::int16_t code = ExprTakeDerivError();
@@ -310,10 +370,12 @@ TEST_F(DeriveTest, AdversarialTextsStayBounded) {
   }
 }
 
-// What the limit of fifty thousand nodes of plain trees refused: three
+// What the limit of fifty thousand nodes of plain trees refused, and the
+// product of the line's length that a bound on the nodes made refused: three
 // derivatives now.
 TEST_F(DeriveTest, LongProductsAndSumsGetTheirThreeDerivatives) {
   const std::string texts[] = {
+      Repeat("x", "*", 512),
       Repeat("x", "*", 28),
       Repeat("x", "*", 12),
       "x*sin(x)*cos(x)*exp(x)*ln(x)*sqrt(x)*tan(x)*arctan(x)*(x+1)*(x+2)*(x+3)*(x+4)",

@@ -189,8 +189,13 @@ TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
 
 // The derivatives not formed, by the legends' names, for what a link tells.
 TEST(Share, TheDerivativesNotFormedAreNamedAsTheLegendsNameThem) {
-  std::string factors = "x";
-  for (int i = 1; i < 200; ++i) factors += "*x";
+  // Square roots of x+1, x+2, ... as long as the line: the third derivative too complex.
+  std::string factors = "sqrt(x+1)";
+  for (int i = 2;; ++i) {
+    const std::string factor = "*sqrt(x+" + std::to_string(i) + ")";
+    if (factors.size() + factor.size() > 1023) break;
+    factors += factor;
+  }
   struct Case {
     std::string script;
     const char* missing;
