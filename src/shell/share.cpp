@@ -3,6 +3,7 @@
 #include "shell/share.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,20 +101,65 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
-// The shortest text that reads back as the same double (whole numbers of up
-// to 15 digits without an exponent).
-std::string Number(double v) {
+// The number of significant digits is searched by halves: where v is not a
+// power of two, the values that read back as v lie as far below it as above,
+// and a text of more digits is never further from v than one of fewer (that
+// one, with zeros after it, has as many), so once a number of digits reads
+// back every larger one does. At a power of two the values that read back
+// reach only half as far below it as above (2^149 reads back with 14 and 15
+// digits, not with 16), and the digits are tried one by one from 1.
+std::string ShortestText(double v) {
   char text[40];
   if (v == std::trunc(v) && std::fabs(v) < 1e15) {
     std::snprintf(text, sizeof text, "%.0f", v);
     return text;
   }
-  for (int digits = 1; digits <= 17; ++digits) {
+  const auto readsBack = [&](int digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, v);
-    if (std::strtod(text, nullptr) == v) break;
+    return std::strtod(text, nullptr) == v;
+  };
+  int exponent = 0;
+  const bool powerOfTwo = std::isfinite(v) && std::frexp(v, &exponent) == std::copysign(0.5, v);
+  if (powerOfTwo) {
+    for (int digits = 1; !readsBack(digits) && digits < 17; ++digits) {
+    }
+    return text;
   }
+  int low = 1, high = 17;  // 17 digits always read back
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (readsBack(middle)) high = middle;
+    else low = middle + 1;
+  }
+  readsBack(low);
   return text;
 }
+
+// The last numbers written and their texts: a link is written after every
+// picture, mostly with the numbers of the one before, and where the C
+// library's conversions are slow (the web page's, which work in software
+// 128-bit arithmetic) each search costs tens of microseconds.
+struct WrittenNumber {
+  std::uint64_t bits = 0;  // the double's bits: -0 and 0 are two numbers
+  std::string text;        // empty: none yet
+};
+std::array<WrittenNumber, 8> Written;
+std::size_t NextWritten = 0;
+
+}  // namespace
+
+std::string ShareNumber(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (const WrittenNumber& w : Written)
+    if (!w.text.empty() && w.bits == bits) return w.text;
+  WrittenNumber& w = Written[NextWritten];
+  NextWritten = (NextWritten + 1) % Written.size();
+  w = {bits, ShortestText(v)};
+  return w.text;
+}
+
+namespace {
 
 // ---- reading a link
 
@@ -335,8 +381,8 @@ void LinkKeys(const Parts& parts, Typing& t) {
   if (parametric) t.Line(texts[0]);
   t.Line(texts[1]);
   if (Part(parts, "a") != nullptr || Part(parts, "b") != nullptr) {
-    t.Line(Number(low));
-    t.Line(Number(high));
+    t.Line(ShareNumber(low));
+    t.Line(ShareNumber(high));
   } else {
     t.Key(Return);
     t.Key(Return);
@@ -358,15 +404,15 @@ void LinkKeys(const Parts& parts, Typing& t) {
     if (xRange) {
       // Each end is accepted only on its side of the other one.
       if (xmin < 1.0) {
-        ScaleRow(t, "Set Xmin=", Number(xmin));
-        ScaleRow(t, "Set Xmax=", Number(xmax));
+        ScaleRow(t, "Set Xmin=", ShareNumber(xmin));
+        ScaleRow(t, "Set Xmax=", ShareNumber(xmax));
       } else {
-        ScaleRow(t, "Set Xmax=", Number(xmax));
-        ScaleRow(t, "Set Xmin=", Number(xmin));
+        ScaleRow(t, "Set Xmax=", ShareNumber(xmax));
+        ScaleRow(t, "Set Xmin=", ShareNumber(xmin));
       }
     }
-    if (ymax != 1.0) ScaleRow(t, "Set Ymax=", Number(ymax));
-    if (samples != NumOfSamples) ScaleRow(t, "Set Samples=", Number(samples));
+    if (ymax != 1.0) ScaleRow(t, "Set Ymax=", ShareNumber(ymax));
+    if (samples != NumOfSamples) ScaleRow(t, "Set Samples=", ShareNumber(samples));
     t.HotKey(SetScaleMenu, SetScaleCount, "Exit");
   }
   if (Part(parts, "fit") != nullptr) t.HotKey(MainMenu, MainMenuCount, "Redraw");
@@ -403,10 +449,10 @@ std::string ShareLink() {
   const std::string x = parametric ? LinkText(f.XTyped, f.XTexts[0], f.XTrees[0]) : "-";
   if (y.empty() || x.empty()) return {};
   std::string link = parametric ? "x=" + Encoded(x) + "&y=" + Encoded(y) : "f=" + Encoded(y);
-  link += "&a=" + Number(parametric ? f.Tmin : f.Xmin) + "&b=" + Number(parametric ? f.Tmax : f.Xmax);
+  link += "&a=" + ShareNumber(parametric ? f.Tmin : f.Xmin) + "&b=" + ShareNumber(parametric ? f.Tmax : f.Xmax);
   link += AutoScale != 0 ? "&scale=auto" : "&scale=fixed";
-  link += "&ymax=" + Number(f.Ymax);
-  if (parametric) link += "&xmin=" + Number(f.Xmin) + "&xmax=" + Number(f.Xmax);
+  link += "&ymax=" + ShareNumber(f.Ymax);
+  if (parametric) link += "&xmin=" + ShareNumber(f.Xmin) + "&xmax=" + ShareNumber(f.Xmax);
   if (NumOfSamples >= ScaleMinSamples && NumOfSamples <= ScaleMaxSamples) link += "&n=" + std::to_string(NumOfSamples);
   std::string shown;
   for (int d = 1; d <= 3; ++d)

@@ -16,7 +16,7 @@
 //
 // Offers: ShareKey, ShareStep, ShareWatch, ShareFormulas, ShareLink,
 // ShareLinkSteps, ShareStepHeld, ShareDerivativeTold, ShareMissingDerivatives,
-// ShareMostText.
+// ShareMostText, ShareNumber.
 #pragma once
 
 #include <cstddef>
@@ -80,3 +80,8 @@ std::string ShareStepHeld(const ShareStep& step);
 // While the program tells why it could not form a derivative and waits for
 // Return: its message ("Too complex.", "No deriv - ABS", ...); else null.
 const char* ShareDerivativeTold();
+
+// The shortest text that reads back as `v` (printf's %g with the fewest
+// digits; a whole number of up to 15 digits without an exponent), as a link
+// writes its numbers.
+std::string ShareNumber(double v);

@@ -1,9 +1,11 @@
-// The host front's poll: when it presents the picture and lets the back end wait.
+// The host front's poll: when it presents the picture and lets the back end
+// wait; and the band of rows that changed since the picture a host kept.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "machine/console/console.h"
 #include "machine/host/host.h"
@@ -77,6 +79,42 @@ TEST_F(HostPollTest, EveryPollWithoutInputWaits) {
   HostMarkDirty();
   EXPECT_FALSE(ConKeyWaiting());
   EXPECT_EQ(Poll.log, "present wait wait present wait ");
+}
+
+// One pixel changed anywhere in a row (at either end of a row, of a block of
+// the compare, or in the part of a row after its last whole block) gives that
+// row alone, once: the kept picture takes the change.
+TEST(HostChangedRows, OnePixelChangedAnywhereGivesItsRowOnce) {
+  const HostRgb palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  for (const int width : {5, 64, 640, 720}) {
+    for (const int column : {0, 7, 8, 63, 64, 130, width - 1}) {
+      if (column >= width) continue;
+      SCOPED_TRACE("width " + std::to_string(width) + ", column " + std::to_string(column));
+      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 4, 1);
+      const HostScreen screen{width, 4, pixels.data(), palette, 2};
+      HostKeptPicture kept;
+      HostKeepPicture(kept, screen);
+      pixels[static_cast<std::size_t>(2 * width + column)] = 0;
+      int first = -1, end = -1;
+      ASSERT_TRUE(HostKeepChangedRows(kept, screen, first, end));
+      EXPECT_EQ(first, 2);
+      EXPECT_EQ(end, 3);
+      EXPECT_FALSE(HostKeepChangedRows(kept, screen, first, end));
+    }
+  }
+}
+
+TEST(HostChangedRows, TheBandReachesFromTheFirstChangedRowToTheLast) {
+  std::vector<std::uint8_t> pixels(640 * 5, 3);
+  const HostScreen screen{640, 5, pixels.data(), nullptr, 16};
+  HostKeptPicture kept;
+  HostKeepPicture(kept, screen);
+  pixels[640 + 639] = 4;
+  pixels[3 * 640] = 4;
+  int first = -1, end = -1;
+  ASSERT_TRUE(HostKeepChangedRows(kept, screen, first, end));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(end, 4);
 }
 
 }  // namespace

@@ -344,4 +344,35 @@ TEST(Share, ALinkThatCannotBeOpenedTypesNothingAndSaysWhy) {
   EXPECT_EQ(LinkKeys("f=" + std::string(1021, '1') + "*x", keys), "");
 }
 
+// A link's numbers are the shortest texts that read back as the same double;
+// the expected texts are printf's %g with the fewest digits that read back,
+// found digit by digit. At powers of two some numbers of digits read back
+// and a larger one does not (2^149: 14 and 15 do, 16 does not). Asked again,
+// after more numbers than it keeps, each gives the same text (0 and -0 too).
+TEST(Share, ALinkWritesEachNumberInItsShortestTextThatReadsBack) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {1.0 / 3, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e-5, "1e-05"},
+      {123456.789, "123456.789"},
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1e15, "1e+15"},
+      {999999999999999.0, "999999999999999"},
+      {0x1p-30, "9.313225746154785e-10"},
+      {0x1p149, "7.1362384635298e+44"},
+      {0x1p956, "6.090821257125e+287"},
+      {0x1p-645, "6.84940421565126e-195"},
+      {0x1p-1074, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : cases) EXPECT_EQ(ShareNumber(c.value), c.text) << c.text << ", pass " << pass;
+}
+
 }  // namespace

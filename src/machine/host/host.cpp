@@ -89,9 +89,24 @@ bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& s, int& first,
   MachineCheck(HostSameFrame(kept, s) &&
                kept.pixels.size() == static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
   const auto row = static_cast<std::size_t>(s.width);
+  // By blocks of 64 pixels, each a fixed run of word compares with no branch
+  // inside: some C libraries' memcmp (the web page's) goes byte by byte.
   auto same = [&](int y) {
-    const std::size_t at = static_cast<std::size_t>(y) * row;
-    return std::memcmp(s.pixels + at, kept.pixels.data() + at, row) == 0;
+    const std::uint8_t* a = s.pixels + static_cast<std::size_t>(y) * row;
+    const std::uint8_t* b = kept.pixels.data() + static_cast<std::size_t>(y) * row;
+    constexpr std::size_t Block = 64;
+    std::size_t x = 0;
+    for (; x + Block <= row; x += Block) {
+      std::uint64_t differ = 0;
+      for (std::size_t k = 0; k < Block; k += 8) {
+        std::uint64_t wa = 0, wb = 0;
+        std::memcpy(&wa, a + x + k, 8);
+        std::memcpy(&wb, b + x + k, 8);
+        differ |= wa ^ wb;
+      }
+      if (differ != 0) return false;
+    }
+    return std::memcmp(a + x, b + x, row - x) == 0;
   };
   first = 0;
   end = s.height;
