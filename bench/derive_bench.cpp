@@ -72,6 +72,13 @@ std::string Nest(const std::string& function, const std::string& inner, int dept
   return s;
 }
 
+// x nested in first, second, first, ... depth times, first innermost.
+std::string Alternate(const std::string& first, const std::string& second, int depth) {
+  std::string s = "x";
+  for (int i = 0; i < depth; ++i) s = (i % 2 ? second : first) + s + ")";
+  return s;
+}
+
 // before1*after*before2*after*... up to count.
 std::string Indexed(const std::string& before, const std::string& after, int count) {
   std::string s;
@@ -94,8 +101,7 @@ std::vector<DerivedText> DerivedTexts() {
   const std::string different =
       "x*sin(x)*cos(x)*exp(x)*ln(x)*sqrt(x)*tan(x)*arctan(x)*(x+1)*(x+2)*(x+3)*(x+4)";
   const std::string product = ShiftedProduct();
-  std::string nested = "x";
-  for (int i = 0; i < 48; ++i) nested = std::string(i % 2 ? "sin(" : "exp(") + nested + ")";
+  const std::string nested = Alternate("exp(", "sin(", 48);
   const std::string chain = [] {
     std::string c = "x";
     const char* const functions[] = {"sin(", "cos(", "exp(", "ln(", "sqrt(", "arctan("};
@@ -130,13 +136,21 @@ std::vector<DerivedText> DerivedTexts() {
       {"product of sin(k*x), k to 59", Indexed("sin(", "*x)", 59)},
       {"product of arctan(x+k), k to 79", Indexed("arctan(x+", ")", 79)},
       // The heaviest that pass the bound, found by growing each family of
-      // texts (x*x*..., sin(x)*sin(x)*..., (x+1)^3*..., nests, ...) until a
-      // level is refused: the longest that pass, then the slowest refusal.
-      {"arctan(x+k), k to 31", Indexed("arctan(x+", ")", 31)},
-      {"x*(x+1)*...*(x+31)", ShiftedProduct(31)},
-      {"exp(x*...*x), 106 factors", "exp(" + Repeat("x", "*", 106) + ")"},
-      {"sqrt(x)*..., 59 factors", Repeat("sqrt(x)", "*", 59)},
-      {"arctan(x+k), k to 32", Indexed("arctan(x+", ")", 32)},
+      // texts (products of equal or of different factors, nests, sums) until
+      // a level is refused, and the one past each: the slowest answers.
+      {"x*(x+1)*...*(x+54)", ShiftedProduct(54)},
+      {"x*(x+1)*...*(x+55), refused", ShiftedProduct(55)},
+      {"sin(k*x), k to 47", Indexed("sin(", "*x)", 47)},
+      {"sin(k*x), k to 48, refused", Indexed("sin(", "*x)", 48)},
+      {"exp(k*x), k to 47", Indexed("exp(", "*x)", 47)},
+      {"exp(k*x), k to 48, refused", Indexed("exp(", "*x)", 48)},
+      {"(x+k)^2, k to 49", Indexed("(x+", ")^2", 49)},
+      {"x^k, k to 42", Indexed("x^", "", 42)},
+      {"x^k, k to 43, refused", Indexed("x^", "", 43)},
+      {"sqrt nested 41 deep", Nest("sqrt", "x+1", 41)},
+      {"sqrt nested 42, refused", Nest("sqrt", "x+1", 42)},
+      {"sin, exp nested 46 deep", Alternate("sin(", "exp(", 46)},
+      {"exp(x)*x*...*x, 481 factors", "exp(x)*" + Repeat("x", "*", 481)},
   };
   std::vector<DerivedText> texts;
   for (const auto& [name, text] : named) texts.push_back({name, text, ForGinac(text)});

@@ -185,7 +185,7 @@ struct BoundScope {
   ~BoundScope() {
     ExprBound = saved;
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
-    ExprLastDeriveWork = bound.Work / ExprWorkBound::WorkScale;
+    ExprLastDeriveWork = (bound.Work + ExprWorkBound::WorkScale - 1) / ExprWorkBound::WorkScale;
 #endif
   }
 };

@@ -123,11 +123,13 @@ ExprTree ExprSimplifyShared(const ExprNode* tree, ExprMemo& memo, bool& changed)
 // The number of node allocations (links included) since the start of the process.
 std::size_t ExprNodesMade();
 
-// The bound on the work of one derivative (DerivWorkLimit, expr.h): while
-// ExprBound points to one, each node allocation (links included) adds to Work
-// one WorkScale, and one more for every DerivWorkLiveStep nodes alive above
-// LiveBase past the first DerivWorkLiveFree; the allocation that would take Work past WorkLimit, or the nodes
-// alive above LiveBase past LiveLimit, fails with ExprTooManyNodes instead.
+// The bound on the work of one derivative (DerivWorkLimit, expr.h), in
+// eighths of a node: while ExprBound points to one, each node allocation
+// (links included) adds WorkScale to Work, and WorkScale more for every
+// DerivWorkLiveStep nodes alive above LiveBase past the first
+// DerivWorkLiveFree; the allocation that would take Work past WorkLimit, or
+// that finds LiveLimit nodes alive above LiveBase, fails with ExprTooManyNodes
+// instead.
 struct ExprTooManyNodes {};
 struct ExprWorkBound {
   static constexpr std::size_t WorkScale = 8;  // Work counts eighths of a node
