@@ -1,6 +1,8 @@
 // Drawing: lines thin and thick with clipping, viewports, clearing, the current
 // position, pages and images.
 #include <climits>
+#include <random>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -128,6 +130,29 @@ TEST_P(BgiLineModeTest, ColoursBeyondThePaletteAreMasked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BgiLineModeTest, testing::ValuesIn(BgiModeCases()), BgiModeName);
+
+// Random segments, most of them starting and ending off the viewport, so that
+// the first pixel drawn lies anywhere along a line's course: each must give
+// the reference line's pixels inside the viewport.
+TEST_F(BgiTest, RandomClippedLinesKeepTheirCourse) {
+  BgiOpenMode(VGA, VGAMED);
+  const PicRect view = {50, 40, 589, 309};
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> coordinate(-3000, 3000);
+  for (int round = 0; round < 40; ++round) {
+    setviewport(view.left, view.top, view.right, view.bottom, 1);
+    clearviewport();
+    Pic want(640, 350);
+    for (int i = 0; i < 25; ++i) {
+      const int x1 = coordinate(random), y1 = coordinate(random), x2 = coordinate(random), y2 = coordinate(random);
+      setcolor(1 + i % 15);
+      line(x1, y1, x2, y2);
+      RefLine(want, view, x1 + view.left, y1 + view.top, x2 + view.left, y2 + view.top, 1 + i % 15);
+    }
+    const std::string diff = PicDiff(PicSnapshot(), want);
+    ASSERT_TRUE(diff.empty()) << "round " << round << ": " << diff;
+  }
+}
 
 // Lines whose ends lie far off: the visible part must be right and drawing must
 // not take time in proportion to the length.

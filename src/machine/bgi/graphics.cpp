@@ -208,15 +208,31 @@ void BgiDrawLine(long long x1, long long y1, long long x2, long long y2) {
   const std::uint16_t pattern = BgiLinePattern();
   const int spread = Bgi.lineSettings.thickness == THICK_WIDTH ? 1 : 0;
   const std::uint8_t color = BgiMask(Bgi.color);
-  for (long long t = tLo; t <= tHi; ++t) {
-    if ((pattern & (0x8000U >> (t % 16))) == 0) continue;
-    const long long off =
-        majLen == 0 ? 0 : static_cast<long long>((BgiWide{2} * t * minLen + majLen) / (BgiWide{2} * majLen));
-    const long long maj = maj1 + majStep * t;
-    const long long mid = min1 + minStep * off;
-    for (long long m = mid - spread; m <= mid + spread; ++m) {
-      const long long x = xMajor ? maj : m, y = xMajor ? m : maj;
-      if (BgiInside(clip, x, y)) BgiAt(x, y) = color;
+  if (tLo > tHi) return;
+  // off = (2 t minLen + majLen) / (2 majLen), rounded down, found once for
+  // tLo and then carried from step to step with its remainder: a step adds
+  // 2 minLen <= 2 majLen to the dividend, so the quotient grows by one at most.
+  const long long divisor = 2 * majLen;  // coordinates differ by at most 2^33
+  long long off = 0, rest = 0;
+  if (majLen != 0) {
+    const BgiWide dividend = BgiWide{2} * tLo * minLen + majLen;
+    off = static_cast<long long>(dividend / divisor);
+    rest = static_cast<long long>(dividend % divisor);
+  }
+  for (long long t = tLo;; ++t) {
+    if ((pattern & (0x8000U >> (t % 16))) != 0) {
+      const long long maj = maj1 + majStep * t;
+      const long long mid = min1 + minStep * off;
+      for (long long m = mid - spread; m <= mid + spread; ++m) {
+        const long long x = xMajor ? maj : m, y = xMajor ? m : maj;
+        if (BgiInside(clip, x, y)) BgiAt(x, y) = color;
+      }
+    }
+    if (t == tHi) break;
+    rest += 2 * minLen;
+    if (rest >= divisor) {
+      rest -= divisor;
+      ++off;
     }
   }
 }
