@@ -3,12 +3,21 @@
 //   taskset -c 2 node tests/web/measure.mjs
 // the weight of the page and of the page in one file, the first frame after
 // load, a function drawn from a link, the renderer's processor time while the
-// main menu waits, and the time of a full redraw of 4 curves x 1001 samples;
-// beside it the same redraw on the native headless plotter (the same program
-// and machine), in the same run. Chromium runs the program built for JSPI;
-// the figures of the program built with asyncify, which browsers without JSPI
-// run, follow (chromium with its JSPI hidden). The last lines give each goal
-// and whether it is met.
+// main menu waits, and the time of a full redraw of sin(3*x)*x with its first
+// and third derivatives (3 curves x 1001 samples); beside it the same redraw on
+// the native headless plotter (the same program and machine), in the same run.
+// Chromium runs the program built for JSPI; the figures of the program built
+// with asyncify, which browsers without JSPI run, follow (chromium with its
+// JSPI hidden). The last lines give each goal and whether it is met.
+//
+// What the two redraws do differs: the native headless run takes its 500
+// redraws back to back (its clock is virtual, so the program's pause of 250 ms
+// after a pick costs nothing), presents nothing and tells no page. The page
+// redraws after the program's real pause, on a core that has idled for 250 ms,
+// then compares the picture with the one shown and writes its link and
+// formulas. So the page's redraw is also measured warm: the program's pause cut
+// to a timer of 0 ms, the rest as it is. That figure is the one to set beside
+// the native one as like with like; the goal is judged on both.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -108,39 +117,43 @@ for (const [build, name, jspi] of Builds) {
     await page.keyboard.type('efst');
     await settled(page);
     // From the key to the program's next wait for input, less the program's own
-    // pause after a pick while the mouse is in use (a timer of 250 ms).
-    const times = await page.evaluate(async (n) => {
-      const host = Module.LumaHost;
-      const waiting = host.waitForInput;
-      const realSetTimeout = window.setTimeout;
-      let paused = 0;
-      window.setTimeout = (fn, ms, ...rest) => {
-        if (ms < 200) return realSetTimeout(fn, ms, ...rest);
-        const t = performance.now();
-        return realSetTimeout(() => { paused += performance.now() - t; fn(...rest); }, ms);
-      };
-      const result = [];
-      for (let i = 0; i < n; ++i) {
-        paused = 0;
-        const t0 = performance.now();
-        const done = new Promise((resolve) => {
-          host.waitForInput = (ms) => {
-            host.waitForInput = waiting;
-            resolve({ total: performance.now() - t0, paused });
-            return waiting(ms);
-          };
-        });
-        host.push([1, 114, 0]);  // 'r', Redraw
-        result.push(await done);
-      }
-      window.setTimeout = realSetTimeout;
-      return result;
-    }, Redraws);
-    // The page's clock has steps of 0.1 ms: the mean of all the redraws, and the median beside it.
-    const work = times.map((t) => t.total - t.paused);
-    pageRedraw.set(build, work.reduce((a, b) => a + b, 0) / work.length);
-    console.log(`page redraw (${build}): mean ${pageRedraw.get(build).toFixed(2)} ms, median ${median(work).toFixed(2)} ms over ${Redraws} ` +
-                `(with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`);
+    // pause after a pick while the mouse is in use (a timer of 250 ms; 0 ms when
+    // warm, see above).
+    for (const warm of [false, true]) {
+      const times = await page.evaluate(async ([n, warmCore]) => {
+        const host = Module.LumaHost;
+        const waiting = host.waitForInput;
+        const realSetTimeout = window.setTimeout;
+        let paused = 0;
+        window.setTimeout = (fn, ms, ...rest) => {
+          if (ms < 200) return realSetTimeout(fn, ms, ...rest);
+          const t = performance.now();
+          return realSetTimeout(() => { paused += performance.now() - t; fn(...rest); }, warmCore ? 0 : ms);
+        };
+        const result = [];
+        for (let i = 0; i < n; ++i) {
+          paused = 0;
+          const t0 = performance.now();
+          const done = new Promise((resolve) => {
+            host.waitForInput = (ms) => {
+              host.waitForInput = waiting;
+              resolve({ total: performance.now() - t0, paused });
+              return waiting(ms);
+            };
+          });
+          host.push([1, 114, 0]);  // 'r', Redraw
+          result.push(await done);
+        }
+        window.setTimeout = realSetTimeout;
+        return result;
+      }, [Redraws, warm]);
+      // The page's clock has steps of 0.1 ms: the mean of all the redraws, and the median beside it.
+      const work = times.map((t) => t.total - t.paused);
+      const key = warm ? `${build}, warm` : build;
+      pageRedraw.set(key, work.reduce((a, b) => a + b, 0) / work.length);
+      console.log(`page redraw (${key}): mean ${pageRedraw.get(key).toFixed(2)} ms, median ${median(work).toFixed(2)} ms over ${Redraws}` +
+                  (warm ? '' : ` (with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`));
+    }
     await page.close();
   }
 }
@@ -159,10 +172,10 @@ for (let i = 0; i < 7; ++i) {
 const native = (median(withRedraws) - median(without)) / NativeRedraws;
 console.log(`native redraw: ${native.toFixed(2)} ms (runs: ${median(without).toFixed(1)} ms without, ` +
             `${median(withRedraws).toFixed(1)} ms with ${NativeRedraws} redraws)`);
-for (const [build] of Builds) {
-  const ratio = pageRedraw.get(build) / native;
-  console.log(`page (${build}) / native: ${ratio.toFixed(2)}`);
-  goal(`full redraw, page (${build}) / native`, ratio, 2.0, 'x');
+for (const key of pageRedraw.keys()) {
+  const ratio = pageRedraw.get(key) / native;
+  console.log(`page (${key}) / native: ${ratio.toFixed(2)}`);
+  goal(`full redraw, page (${key}) / native`, ratio, 2.0, 'x');
 }
 console.log(goals.join('\n'));
 
