@@ -11,6 +11,7 @@
 // simplified once, the results kept in its slot for the length of one call.
 //
 // Offers: ExprDerive, ExprTakeDerivError.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <unordered_map>
@@ -176,8 +177,10 @@ ExprTree Derive(const ExprNode* node, DeriveCall& call) {
 struct BoundScope {
   ExprWorkBound bound;
   ExprWorkBound* saved = ExprBound;
-  BoundScope(std::size_t workLimit, std::size_t liveLimit)
-      : bound{0, workLimit * ExprWorkBound::WorkScale, ExprLiveNodes(), liveLimit} {
+  BoundScope(std::size_t workLimit, std::size_t liveLimit) {
+    const std::size_t before = ExprLiveNodes();
+    const std::size_t ceiling = before + liveLimit;
+    bound = {0, workLimit * ExprWorkBound::WorkScale, std::min(before + DerivWorkLiveFree, ceiling - 1), ceiling};
     ExprBound = &bound;
   }
   BoundScope(const BoundScope&) = delete;

@@ -126,17 +126,17 @@ std::size_t ExprNodesMade();
 // The bound on the work of one derivative (DerivWorkLimit, expr.h), in
 // eighths of a node: while ExprBound points to one, each node allocation
 // (links included) adds WorkScale to Work, and WorkScale more for every
-// DerivWorkLiveStep nodes alive above LiveBase past the first
-// DerivWorkLiveFree; the allocation that would take Work past WorkLimit, or
-// that finds LiveLimit nodes alive above LiveBase, fails with ExprTooManyNodes
-// instead.
+// DerivWorkLiveStep nodes alive above Cheap; the allocation that would take
+// Work past WorkLimit, or that finds LiveCeiling nodes alive, fails with
+// ExprTooManyNodes instead. (Cheap and LiveCeiling count all nodes alive: the
+// derivative's own above those alive when it started.)
 struct ExprTooManyNodes {};
 struct ExprWorkBound {
-  static constexpr std::size_t WorkScale = 8;  // Work counts eighths of a node
+  static constexpr std::size_t WorkScale = 8;
   std::size_t Work;
   std::size_t WorkLimit;
-  std::size_t LiveBase;
-  std::size_t LiveLimit;
+  std::size_t Cheap;        // below LiveCeiling
+  std::size_t LiveCeiling;
 };
 extern ExprWorkBound* ExprBound;
 

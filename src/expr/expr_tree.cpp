@@ -73,10 +73,12 @@ ExprSlot* TakeSlot() {
   if (failingAllocation != 0 && --failingAllocation == 0) throw std::bad_alloc();
 #endif
   if (ExprWorkBound* bound = ExprBound) {
-    const std::size_t alive = liveNodes > bound->LiveBase ? liveNodes - bound->LiveBase : 0;
-    const std::size_t above = alive > DerivWorkLiveFree ? alive - DerivWorkLiveFree : 0;
-    const std::size_t cost = ExprWorkBound::WorkScale + above / (DerivWorkLiveStep / ExprWorkBound::WorkScale);
-    if (alive >= bound->LiveLimit || cost > bound->WorkLimit - bound->Work) throw ExprTooManyNodes{};
+    std::size_t cost = ExprWorkBound::WorkScale;
+    if (liveNodes > bound->Cheap) {
+      if (liveNodes >= bound->LiveCeiling) throw ExprTooManyNodes{};
+      cost += (liveNodes - bound->Cheap) / (DerivWorkLiveStep / ExprWorkBound::WorkScale);
+    }
+    if (cost > bound->WorkLimit - bound->Work) throw ExprTooManyNodes{};
     bound->Work += cost;
   }
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
@@ -165,6 +167,9 @@ Entry EntryOf(const ExprSlot* slot, std::uint64_t hash) {
 // The low HashBits bits of the entry's hash.
 std::uint64_t EntryHash(Entry e) { return (e & TagMask) | (e >> HighShift) << 6; }
 
+// The bits of an entry that hold its hash.
+constexpr Entry HashBitsOfEntry = ~AddressMask;
+
 const ExprSlot* SlotOfEntry(Entry e) { return reinterpret_cast<const ExprSlot*>(static_cast<std::uintptr_t>(e & AddressMask)); }
 
 struct NodeTable {
@@ -184,14 +189,14 @@ struct NodeTable {
   ExprSlot* Find(std::uint64_t hash, std::int16_t code, double value, const ExprNode* left, const ExprNode* right,
                  std::size_t& place) const {
     if (Entries.empty()) return nullptr;
-    const std::uint64_t tag = hash & HashMask;
+    const Entry tag = EntryOf(nullptr, hash);
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       const Entry e = Entries[i];
       if (e == EmptyEntry) {
         place = i;
         return nullptr;
       }
-      if (EntryHash(e) == tag) {
+      if ((e & HashBitsOfEntry) == tag) {
         ExprSlot* slot = const_cast<ExprSlot*>(SlotOfEntry(e));
         if (SameKey(&slot->Node, code, value, left, right)) return slot;
       }
