@@ -33,6 +33,20 @@ constexpr std::size_t WebDepthLimit = 2000;
 constexpr std::size_t WebDepthLimit = 600;
 #endif
 
+// The work a derivative may take on the page, where the engine runs two to
+// three times slower than natively, so that a refusal comes about as soon as
+// there. Measured in headless chromium from a link of x^1*x^2*...*x^43, whose
+// third derivative takes the native bound's work and is refused: with the
+// native bound, drawn 6.8 s after load in the build for JSPI and more than
+// 10 s in the asyncify build; with these, 2.8 s and 4.3 s (about 0.8 s of it
+// the start and the link's picks). A product of 128 equal factors keeps its
+// three derivatives in the build for JSPI.
+#ifdef LUMAPLOT_WEB_JSPI
+constexpr std::size_t WebWorkLimit = 4000000;
+#else
+constexpr std::size_t WebWorkLimit = 2500000;
+#endif
+
 // After every picture: the page's address opens it again (a picture without a
 // link leaves none, not the address the page was opened with), and the formulas
 // are the text to copy. Only a change is passed on (a redraw of the same
@@ -107,6 +121,7 @@ bool OpenLink() {
 
 int main(int argc, char** argv) {
   ExprSetDepthLimit(WebDepthLimit);
+  ExprSetWorkLimit(WebWorkLimit);
   WebHostStart(LumaplotMachine(), OpenLink);
   ShellSetChangeHook(TellPage);
   return LumaplotMain(argc, argv);

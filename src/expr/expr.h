@@ -126,7 +126,7 @@ std::int16_t ExprTakeEvalError();
 ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 
 // ---- differentiation by parameter n. A derivative fails with DerivTooComplex
-// when forming it would take more work than DerivWorkLimit, or hold more than
+// when forming it would take more work than the work limit (below), or hold more than
 // DerivLiveLimit nodes at once, or take more memory than there is. Equal
 // subtrees are one node; the passes of the simplifier make new nodes as they
 // go, and drop most, and the links of their reorderings are nodes too. The
@@ -139,6 +139,7 @@ ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 // A derivative is refused with DerivTooComplex, too, when forming it would take
 // the differentiator or the simplifier more levels of recursion than the depth
 // limit allows (below).
+// DerivWorkLimit is the work limit at the start: about a second's work here.
 constexpr std::size_t DerivWorkLimit = 15000000;
 constexpr std::size_t DerivWorkLiveFree = 131072;
 constexpr std::size_t DerivWorkLiveStep = 32768;
@@ -154,3 +155,9 @@ std::int16_t ExprTakeDerivError();
 // its text cut.
 void ExprSetDepthLimit(std::size_t levels);
 std::size_t ExprDepthLimit();
+
+// ---- the work limit: the work a derivative may take, in the units above;
+// DerivWorkLimit at the start. An executable whose machine runs the engine
+// slower (a browser's) sets less, so that a refusal comes as soon there.
+void ExprSetWorkLimit(std::size_t units);
+std::size_t ExprWorkLimit();

@@ -1,7 +1,7 @@
 // Symbolic differentiation: the textbook rule of each operator with the chain
 // rule, then simplification until nothing changes and ten passes more.
 // Five constructs have no rule; a derivative that would take more work than
-// DerivWorkLimit on its way (what its passes leave behind included), or hold
+// the work limit on its way (what its passes leave behind included), or hold
 // more than DerivLiveLimit nodes at once, or need more memory than there is,
 // or more levels of recursion than the depth limit allows, is refused as too
 // complex.
@@ -21,7 +21,6 @@
 #include "expr/expr_owned.h"
 
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
-std::size_t ExprDeriveWorkLimit = 0;
 std::size_t ExprDeriveLiveLimit = 0;
 std::size_t ExprLastDeriveWork = 0;
 #endif
@@ -180,7 +179,7 @@ struct BoundScope {
   BoundScope(std::size_t workLimit, std::size_t liveLimit) {
     const std::size_t before = ExprLiveNodes();
     const std::size_t ceiling = before + liveLimit;
-    bound = {0, workLimit * ExprWorkBound::WorkScale, std::min(before + DerivWorkLiveFree, ceiling - 1), ceiling};
+    bound = {0, std::min(workLimit, SIZE_MAX / ExprWorkBound::WorkScale) * ExprWorkBound::WorkScale, std::min(before + DerivWorkLiveFree, ceiling - 1), ceiling};
     ExprBound = &bound;
   }
   BoundScope(const BoundScope&) = delete;
@@ -229,12 +228,11 @@ ExprNode* ExprDerive(const ExprNode* tree, int n) {
     derivError = failure;
     return nullptr;
   }
-  std::size_t workLimit = DerivWorkLimit, liveLimit = DerivLiveLimit;
+  std::size_t liveLimit = DerivLiveLimit;
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
-  if (ExprDeriveWorkLimit != 0) workLimit = ExprDeriveWorkLimit;
   if (ExprDeriveLiveLimit != 0) liveLimit = ExprDeriveLiveLimit;
 #endif
-  BoundScope bound(workLimit, liveLimit);
+  BoundScope bound(ExprWorkLimit(), liveLimit);
   ExprTree d;
   try {
     {

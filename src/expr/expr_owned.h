@@ -162,10 +162,9 @@ struct ExprDepthGuard {
 void ExprFailNodeAllocation(std::size_t n);
 // For tests: the slots of the pool handed out since the start, for nodes and links.
 std::size_t ExprSlotsTaken();
-// For tests: the work and the nodes alive at once that a derivative may take
-// in place of DerivWorkLimit and DerivLiveLimit (0: those); and the work the
-// last derivative took, in the units of DerivWorkLimit.
-extern std::size_t ExprDeriveWorkLimit;
+// For tests: the nodes alive at once that a derivative may hold in place of
+// DerivLiveLimit (0: that); and the work the last derivative took, in the
+// units of the work limit (expr.h).
 extern std::size_t ExprDeriveLiveLimit;
 extern std::size_t ExprLastDeriveWork;
 #endif

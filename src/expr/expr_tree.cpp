@@ -14,8 +14,9 @@
 // full, entries removed by shifting back the ones after them.
 //
 // Offers: ParamValues, ExprNewNode, ExprFreeNode, ExprFree, ExprCopy,
-// ExprEqual, ExprUsesParam, ExprLiveNodes, and the owned-tree builders, the
-// node table and the slot information of expr_owned.h.
+// ExprEqual, ExprUsesParam, ExprLiveNodes, the depth and work limits, and the
+// owned-tree builders, the node table and the slot information of
+// expr_owned.h.
 // The sanitizer's poisoning macros do nothing outside sanitizer builds; a
 // compiler without the header (mingw-w64's) has no sanitizer to tell.
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -315,10 +316,13 @@ std::size_t ExprNodesMade() { return madeNodes; }
 
 namespace {
 std::size_t depthLimit = 0;
+std::size_t workLimit = DerivWorkLimit;
 }  // namespace
 
 void ExprSetDepthLimit(std::size_t levels) { depthLimit = levels; }
 std::size_t ExprDepthLimit() { return depthLimit; }
+void ExprSetWorkLimit(std::size_t units) { workLimit = units; }
+std::size_t ExprWorkLimit() { return workLimit; }
 
 #ifdef LUMAPLOT_EXPR_TEST_HOOKS
 void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }

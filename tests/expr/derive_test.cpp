@@ -189,9 +189,9 @@ std::string Repeat(const std::string& piece, const std::string& glue, int count)
 TEST_F(DeriveTest, ADerivativeTooLargeFailsWithItsOwnCode) {
   ExprTree tree = Parse(Repeat("x", "*", 40));
   ASSERT_NE(tree, nullptr);
-  ExprDeriveWorkLimit = 500;
+  ExprSetWorkLimit(500);
   ExprNode* d = ExprDerive(tree.get(), ParamX);
-  ExprDeriveWorkLimit = 0;
+  ExprSetWorkLimit(DerivWorkLimit);
   EXPECT_EQ(d, nullptr);
   EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
   // The bound holds for one derivative at a time.
@@ -223,16 +223,16 @@ TEST_F(DeriveTest, ADerivativeIsFormedAtItsWorkAndRefusedOneUnitBelow) {
       printed = Print(d.get());
     }
     ASSERT_GT(work, 100u) << text;
-    ExprDeriveWorkLimit = work;
+    ExprSetWorkLimit(work);
     ExprTree at = ExprOwn(ExprDerive(tree.get(), ParamX));
-    ExprDeriveWorkLimit = 0;
+    ExprSetWorkLimit(DerivWorkLimit);
     ASSERT_NE(at, nullptr) << text;
     EXPECT_EQ(ExprTakeDerivError(), 0) << text;
     EXPECT_EQ(Print(at.get()), printed) << text;
     at.reset();
-    ExprDeriveWorkLimit = work - 1;
+    ExprSetWorkLimit(work - 1);
     EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr) << text;
-    ExprDeriveWorkLimit = 0;
+    ExprSetWorkLimit(DerivWorkLimit);
     EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex) << text;
     EXPECT_EQ(ExprLiveNodes(), live) << text;
     ExprTree after = ExprOwn(ExprDerive(tree.get(), ParamX));
@@ -277,10 +277,10 @@ TEST_F(DeriveTest, EverySlotADerivativeTakesCountsTowardTheBound) {
   }
   // A refusal stops at the bound.
   ExprTree tree = Parse(Repeat("x", "*", 40));
-  ExprDeriveWorkLimit = 500;
+  ExprSetWorkLimit(500);
   const std::size_t taken = ExprSlotsTaken();
   EXPECT_EQ(ExprDerive(tree.get(), ParamX), nullptr);
-  ExprDeriveWorkLimit = 0;
+  ExprSetWorkLimit(DerivWorkLimit);
   EXPECT_EQ(ExprTakeDerivError(), DerivTooComplex);
   EXPECT_LE(ExprSlotsTaken() - taken, 500u);
 }
