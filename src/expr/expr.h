@@ -134,12 +134,14 @@ ExprNode* ExprSimplify(ExprNode* tree, bool* changed);
 // DerivWorkLiveFree nodes, and one more for every DerivWorkLiveStep it holds
 // above that, as a node costs more time once the walks run over more memory
 // than a processor's cache keeps near. So the bound follows the time a
-// derivative takes, about a second at most, and a refusal comes no later
-// than that; the nodes held at once stay within some 100 MB.
+// derivative takes to within two or three times: the three levels of
+// x*x*...*x with 512 factors take about a second, those of the slowest texts
+// found three to four, a refusal included; the nodes held at once stay within
+// some 100 MB.
 // A derivative is refused with DerivTooComplex, too, when forming it would take
 // the differentiator or the simplifier more levels of recursion than the depth
 // limit allows (below).
-// DerivWorkLimit is the work limit at the start: about a second's work here.
+// DerivWorkLimit is the work limit at the start.
 constexpr std::size_t DerivWorkLimit = 15000000;
 constexpr std::size_t DerivWorkLiveFree = 131072;
 constexpr std::size_t DerivWorkLiveStep = 32768;

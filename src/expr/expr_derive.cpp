@@ -179,7 +179,8 @@ struct BoundScope {
   BoundScope(std::size_t workLimit, std::size_t liveLimit) {
     const std::size_t before = ExprLiveNodes();
     const std::size_t ceiling = before + liveLimit;
-    bound = {0, std::min(workLimit, SIZE_MAX / ExprWorkBound::WorkScale) * ExprWorkBound::WorkScale, std::min(before + DerivWorkLiveFree, ceiling - 1), ceiling};
+    const std::size_t work = std::min(workLimit, SIZE_MAX / ExprWorkBound::WorkScale) * ExprWorkBound::WorkScale;
+    bound = {0, work, std::min(before + DerivWorkLiveFree, ceiling - 1), ceiling};
     ExprBound = &bound;
   }
   BoundScope(const BoundScope&) = delete;
