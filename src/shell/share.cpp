@@ -101,37 +101,18 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
-// The number of significant digits is searched by halves: where v is not a
-// power of two, the values that read back as v lie as far below it as above,
-// and a text of more digits is never further from v than one of fewer (that
-// one, with zeros after it, has as many), so once a number of digits reads
-// back every larger one does. At a power of two the values that read back
-// reach only half as far below it as above (2^149 reads back with 14 and 15
-// digits, not with 16), and the digits are tried one by one from 1.
+// The shortest text that reads back as the same double (whole numbers of up
+// to 15 digits without an exponent).
 std::string ShortestText(double v) {
   char text[40];
   if (v == std::trunc(v) && std::fabs(v) < 1e15) {
     std::snprintf(text, sizeof text, "%.0f", v);
     return text;
   }
-  const auto readsBack = [&](int digits) {
+  for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, v);
-    return std::strtod(text, nullptr) == v;
-  };
-  int exponent = 0;
-  const bool powerOfTwo = std::isfinite(v) && std::frexp(v, &exponent) == std::copysign(0.5, v);
-  if (powerOfTwo) {
-    for (int digits = 1; !readsBack(digits) && digits < 17; ++digits) {
-    }
-    return text;
+    if (std::strtod(text, nullptr) == v) break;
   }
-  int low = 1, high = 17;  // 17 digits always read back
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (readsBack(middle)) high = middle;
-    else low = middle + 1;
-  }
-  readsBack(low);
   return text;
 }
 
