@@ -14,7 +14,7 @@
 // ExprIsShared, ExprHold, ExprShare, ExprNewLink, ExprFreeLinks, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
 // ExprNodesMade, ExprTooManyNodes, ExprWorkBound, ExprBound,
-// ExprTooDeep, ExprDepthGuard, ExprFailNodeAllocation.
+// ExprDepthLevels, ExprTooDeep, ExprCheckDepth, ExprDepthGuard, ExprFailNodeAllocation.
 #pragma once
 
 #include <cstddef>
@@ -151,13 +151,16 @@ extern std::size_t ExprDepthLevels;
 
 // One more level of a recursive walk, whose depth the walk keeps in depth:
 // throws ExprTooDeep when that passes ExprDepthLimit (expr.h); one level less
-// when the guard goes.
+// when the guard goes. ExprCheckDepth throws as the guard would, for a walk
+// that answers without the level.
 struct ExprTooDeep {};
+inline void ExprCheckDepth(std::size_t depth) {
+  if (ExprDepthLevels != 0 && depth >= ExprDepthLevels) throw ExprTooDeep{};
+}
 struct ExprDepthGuard {
   std::size_t& depth;
   explicit ExprDepthGuard(std::size_t& walkDepth) : depth(walkDepth) {
-    const std::size_t limit = ExprDepthLevels;
-    if (limit != 0 && depth >= limit) throw ExprTooDeep{};
+    ExprCheckDepth(depth);
     ++depth;
   }
   ExprDepthGuard(const ExprDepthGuard&) = delete;

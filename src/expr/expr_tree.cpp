@@ -351,26 +351,39 @@ void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }
 std::size_t ExprSlotsTaken() { return slotsTaken; }
 #endif
 
-// One reference less; at the last, Right, then Left, then the node itself.
-// Links that hold no operand are null, so this also releases the marked
-// entries of the parser's stack.
-void ExprFree(ExprNode* tree) {
+namespace {
+
+void ReleaseLast(ExprNode* tree);
+
+// One reference less (null: none).
+inline void Unref(ExprNode* tree) {
   if (tree == nullptr) return;
+  ExprSlot& slot = ExprSlotOf(tree);
+  MachineCheck(slot.Refs > 0);
+  if (--slot.Refs == 0) ReleaseLast(tree);
+}
+
+// The last reference has gone: Right, then Left, then the node itself. Links
+// that hold no operand are null, so this also releases the marked entries of
+// the parser's stack.
+void ReleaseLast(ExprNode* tree) {
   ExprSlot* slot = &ExprSlotOf(tree);
-  MachineCheck(slot->Refs > 0);
-  if (--slot->Refs > 0) return;
   // The operands are released next: their slots load while the table is searched.
   __builtin_prefetch(tree->Right, 1);
   __builtin_prefetch(tree->Left, 1);
   if (slot->Shared) {
     MachineCheck(slot->Memo == nullptr);
     Table().Remove(slot);
-    if (slot->Canon != tree) ExprFree(slot->Canon);
+    if (slot->Canon != tree) Unref(slot->Canon);
   }
-  ExprFree(tree->Right);
-  ExprFree(tree->Left);
+  Unref(tree->Right);
+  Unref(tree->Left);
   ReleaseSlot(slot);
 }
+
+}  // namespace
+
+void ExprFree(ExprNode* tree) { Unref(tree); }
 
 void ExprUpdateSlot(ExprNode* node) { FillSlot(ExprSlotOf(node)); }
 
@@ -437,8 +450,8 @@ const ExprNode* ExprCanonical(const ExprNode* node) {
 ExprMemo::~ExprMemo() {
   for (ExprNode* node : Nodes) {
     ExprSlot& slot = ExprSlotOf(node);
-    ExprFree(std::exchange(slot.Memo, nullptr));
-    ExprFree(node);
+    Unref(std::exchange(slot.Memo, nullptr));
+    Unref(node);
   }
 }
 
