@@ -217,12 +217,13 @@ ExprTree Compute(ExprNode* node, ExprMemo& memo, bool& changed) {
 // S(node) of a node that is plain, or shared and neither settled nor known.
 ExprTree Visit(ExprNode* node, ExprMemo& memo, bool& changed) {
   const ExprDepthGuard level(simplifyDepth);
-  if (!ExprIsShared(node)) return Compute(node, memo, changed);
+  const bool shared = ExprIsShared(node);
   ExprSlot& slot = ExprSlotOf(node);
   // A node held by one link alone is met once in a pass: it needs no memo.
   const bool once = slot.Refs == 1;
   bool fired = false;
-  ExprTree result = Compute(node, memo, fired);
+  ExprTree result = Compute(node, memo, shared ? fired : changed);  // one call, so that it is made inline
+  if (!shared) return result;
   if (result.get() == node && !fired) {
     slot.Marks = ExprMarkSettled;  // for good: the node never changes
     return result;
