@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
+import { assertSamePicture, buildDir, give, newPage, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
          useSite } from './site.mjs';
 
 let url, browser;
@@ -144,6 +144,61 @@ describe('a link carries the function', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+});
+
+// A link opened while another is still being typed: the program of the first
+// is stopped where it waits and never wakes again, so the address, the formulas
+// and the state line are the last link's, and the copied address opens the
+// same picture. The first link's derivatives are refused: typed on to its end,
+// it would say so on the state line.
+describe('a link opened while another is still typed: only the last one speaks to the page', () => {
+  const first = '#f=abs(x)&d=13';
+  const opened = [
+    { what: 'by an example', how: 'click', link: /^#f=sin\(3\*x\)\*x&a=-1&b=1&scale=auto&ymax=[0-9.]+&n=100$/ },
+    { what: 'by a new address', how: '#f=cos(x)&d=1', link: /^#f=cos\(x\)&a=-1&b=1&scale=auto&ymax=[0-9.]+&n=100&d=1$/ },
+  ];
+  for (const jspi of [true, false]) {
+    for (const c of opened) {
+      test(`${c.what}${jspi ? '' : ', without JSPI'}`, async () => {
+        const options = { jspi, permissions: ['clipboard-read', 'clipboard-write'] };
+        const { page, errors } = await newPage(browser, options);
+        await page.goto(url + 'index.html' + first);
+        await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+        // Once the second program has replaced the first, a call of the first
+        // for its input means it woke.
+        const typing = await page.evaluate(([first, how]) => {
+          const old = Module, typing = location.hash === first && document.getElementById('formulas').textContent === '';
+          const next = old.LumaHost.next;
+          const watch = () => { old.LumaHost.next = (...a) => { window.stoppedWoke = true; return next(...a); }; };
+          if (how === 'click') {
+            document.querySelector('a[href="#f=sin(3*x)*x"]').click();
+            watch();
+          } else {
+            window.addEventListener('hashchange', watch, { once: true });  // after the page's own listener
+            location.hash = how;
+          }
+          return typing;
+        }, [first, c.how]);
+        assert.ok(typing, 'the first link was typed before the second was opened');
+        await settled(page);
+        await page.waitForTimeout(1000);  // the first program's waits run out
+        await settled(page);
+        assert.equal(await page.evaluate(() => window.stoppedWoke), undefined, 'the stopped program woke');
+        assert.match(new URL(page.url()).hash, c.link);
+        assert.equal(await page.textContent('#state'), '');
+        await page.click('#copy-link');
+        const link = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(link, page.url());
+        const { page: fresh, errors: freshErrors } = await openPage(browser, link, { jspi });
+        assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
+        assert.equal(await page.textContent('#formulas'), await fresh.textContent('#formulas'));
+        assert.equal(fresh.url(), link);
+        assert.deepEqual([...errors, ...freshErrors], []);
+        await fresh.close();
+        await page.close();
+      });
+    }
+  }
 });
 
 // Waits for the program started afresh by `act` (no page load) to settle.
