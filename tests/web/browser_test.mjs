@@ -284,22 +284,25 @@ describe('offline, installable, and from a file', () => {
 });
 
 describe('a link that cannot be opened types nothing and says why', () => {
+  // Each says so in a sentence with one full stop, also after a message of the program's that has its own.
   const cases = [
-    ['#x=cos(&y=sin(t)', 'X(t): Param. expected'],
-    ['#x=*t&y=2', 'X(t): One operand only'],
-    ['#f=sin(', 'Y(x): Param. expected'],
-    ['#f=%C3%A9x', 'Y(x): Undefined token'],
-    [`#f=${'x+'.repeat(550)}x`, 'Y(x) is longer than 1023 characters'],
-    ['#f=x%2', 'f= is not properly percent-encoded'],
-    ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
-    ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
-    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit'],
-    ['#f=x&x=t', 'the link has f= and also x= or y=: a function or a curve, not both'],
+    ['#x=cos(&y=sin(t)', 'X(t): Param. expected.'],
+    ['#x=*t&y=2', 'X(t): One operand only.'],
+    ['#f=sin(', 'Y(x): Param. expected.'],
+    ['#f=(x', 'Y(x): Mismatch paran.'],
+    [`#f=${'sqrt('.repeat(49)}x${')'.repeat(49)}`, 'Y(x): Stack O.F.'],
+    ['#f=%C3%A9x', 'Y(x): Undefined token.'],
+    [`#f=${'x+'.repeat(550)}x`, 'Y(x) is longer than 1023 characters.'],
+    ['#f=x%2', 'f= is not properly percent-encoded.'],
+    ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded.'],
+    ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide.'],
+    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit.'],
+    ['#f=x&x=t', 'the link has f= and also x= or y=: a function or a curve, not both.'],
   ];
   for (const [hash, message] of cases) {
     test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + hash);
-      assert.equal(await page.textContent('#state'), `The link was not opened: ${message}.`);
+      assert.equal(await page.textContent('#state'), `The link was not opened: ${message}`);
       await assertSamePicture(page, 'main-menu', '');
       assert.equal(await page.textContent('#formulas'), '');
       assert.deepEqual(errors, []);
