@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -701,10 +702,14 @@ test('the bar with its buttons and the state line is in view without scrolling a
   }
 });
 
-test('a page opened as a file, which cannot load the program, says why', async () => {
+test('a page opened as a file, which cannot load the program, says why and where the page in one file is', async () => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-  assert.match(await page.textContent('#state'), /^Lumaplot cannot start from a file: open the page through a web server/);
+  const said = await page.textContent('#state');
+  assert.match(said, /^Lumaplot cannot start from a file: open the page through a web server/);
+  assert.match(said, /open lumaplot\.html, the page in one file, from the folder above this page's \(build-web\/lumaplot\.html\)\.$/);
+  const named = path.join(siteDir, '..', 'lumaplot.html');
+  assert.ok(fs.existsSync(named), `${named} is not there`);
   await page.close();
 });
 
