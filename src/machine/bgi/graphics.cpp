@@ -143,10 +143,19 @@ std::uint8_t& BgiAt(long long x, long long y) {
   return BgiPixels()[static_cast<std::size_t>(y * Bgi.mode->width + x)];
 }
 
+// The rows top .. bottom (screen rows, inclusive; any part off the screen left
+// out) were written: the host shows them again.
+void BgiWritten(long long top, long long bottom) {
+  top = std::max(top, 0LL);
+  bottom = std::min(bottom, static_cast<long long>(Bgi.mode->height) - 1);
+  if (top <= bottom) HostMarkWritten(static_cast<int>(top), static_cast<int>(bottom) + 1);
+}
+
 void BgiFill(const BgiRect& r, std::uint8_t color) {
   MachineCheck(r.left >= 0 && r.right < Bgi.mode->width && r.top >= 0 && r.bottom < Bgi.mode->height);
   for (long long y = r.top; y <= r.bottom; ++y)
     std::fill_n(&BgiAt(r.left, y), static_cast<std::size_t>(r.right - r.left + 1), color);
+  BgiWritten(r.top, r.bottom);
 }
 
 int BgiSaturate(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
@@ -219,6 +228,7 @@ void BgiDrawLine(long long x1, long long y1, long long x2, long long y2) {
     off = static_cast<long long>(dividend / divisor);
     rest = static_cast<long long>(dividend % divisor);
   }
+  const long long offLo = off;
   for (long long t = tLo;; ++t) {
     if ((pattern & (0x8000U >> (t % 16))) != 0) {
       const long long maj = maj1 + majStep * t;
@@ -235,6 +245,11 @@ void BgiDrawLine(long long x1, long long y1, long long x2, long long y2) {
       ++off;
     }
   }
+  // The rows from the first step to the last (a thick line's spread is across
+  // its major axis), within the clip rectangle.
+  const long long from = xMajor ? min1 + minStep * offLo - spread : maj1 + majStep * tLo;
+  const long long to = xMajor ? min1 + minStep * off + spread : maj1 + majStep * tHi;
+  BgiWritten(std::max(std::min(from, to), clip.top), std::min(std::max(from, to), clip.bottom));
 }
 
 // ---- text
@@ -275,6 +290,7 @@ void BgiDrawText(long long x, long long y, const char* text) {
   const BgiRect clip = BgiClipRect();
   if (left > clip.right || left + width - 1 < clip.left || top > clip.bottom || top + height - 1 < clip.top) return;
   const std::uint8_t color = BgiMask(Bgi.color);
+  BgiWritten(std::max(top, clip.top), std::min(top + height - 1, clip.bottom));
   for (long long i = 0; i < length; ++i) {
     const long long cx = vertical ? left : left + i * cell;
     const long long cy = vertical ? top + along - (i + 1) * cell : top;
@@ -441,7 +457,6 @@ void cleardevice() {
   BgiFill(BgiScreenRect(), 0);
   Bgi.cpX = 0;
   Bgi.cpY = 0;
-  HostMarkDirty();
 }
 
 void setactivepage(int page) {
@@ -461,7 +476,7 @@ void setvisualpage(int page) {
   }
   Bgi.visualPage = page;
   BgiShowVisualPage();
-  HostMarkDirty();
+  BgiWritten(0, Bgi.mode->height - 1);
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
@@ -484,7 +499,6 @@ void clearviewport() {
   BgiFill(BgiViewRect(), 0);
   Bgi.cpX = 0;
   Bgi.cpY = 0;
-  HostMarkDirty();
 }
 
 // ---- colour and line style
@@ -523,14 +537,14 @@ void line(int x1, int y1, int x2, int y2) {
   if (!BgiOpen()) return;
   const long long ox = Bgi.view.left, oy = Bgi.view.top;
   BgiDrawLine(ox + x1, oy + y1, ox + x2, oy + y2);
-  HostMarkDirty();
 }
 
 void putpixel(int x, int y, int color) {
   if (!BgiOpen()) return;
   const long long px = static_cast<long long>(Bgi.view.left) + x, py = static_cast<long long>(Bgi.view.top) + y;
-  if (BgiInside(BgiClipRect(), px, py)) BgiAt(px, py) = BgiMask(color);
-  HostMarkDirty();
+  if (!BgiInside(BgiClipRect(), px, py)) return;
+  BgiAt(px, py) = BgiMask(color);
+  BgiWritten(py, py);
 }
 
 unsigned getpixel(int x, int y) {
@@ -598,7 +612,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
       }
     }
   }
-  HostMarkDirty();
+  BgiWritten(std::max(oy, clip.top), std::min(oy + height - 1, clip.bottom));
 }
 
 // ---- text
@@ -629,13 +643,11 @@ void outtext(const char* textstring) {
               textstring);
   if (Bgi.textSettings.direction == HORIZ_DIR && Bgi.textSettings.horiz == LEFT_TEXT)
     Bgi.cpX = BgiSaturate(static_cast<long long>(Bgi.cpX) + textwidth(textstring));
-  HostMarkDirty();
 }
 
 void outtextxy(int x, int y, const char* textstring) {
   if (!BgiOpen() || textstring == nullptr) return;
   BgiDrawText(static_cast<long long>(Bgi.view.left) + x, static_cast<long long>(Bgi.view.top) + y, textstring);
-  HostMarkDirty();
 }
 
 int textwidth(const char* textstring) {
