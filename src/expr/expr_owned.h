@@ -14,7 +14,7 @@
 // ExprIsShared, ExprHold, ExprShare, ExprNewLink, ExprFreeLinks, ExprShareTree, ExprShareNumber,
 // ExprHoldsParam, ExprCanonical, ExprMemo, ExprSimplifyShared, ExprUpdateSlot, ExprMarkSlots,
 // ExprNodesMade, ExprTooManyNodes, ExprWorkBound, ExprBound,
-// ExprTooDeep, ExprDepthGuard, ExprFailNodeAllocation.
+// ExprDepthLevels, ExprTooDeep, ExprCheckDepth, ExprDepthGuard, ExprFailNodeAllocation.
 #pragma once
 
 #include <cstddef>
@@ -75,7 +75,13 @@ inline bool ExprIsShared(const ExprNode* node) { return node != nullptr && ExprS
 inline bool ExprHoldsParam(const ExprNode* node) { return ExprSlotOf(node).Params != 0; }
 
 // One more reference to a shared node (null stays null).
-ExprTree ExprHold(const ExprNode* node);
+inline ExprTree ExprHold(const ExprNode* node) {
+  if (node == nullptr) return nullptr;
+  ExprNode* held = const_cast<ExprNode*>(node);
+  MachineCheck(ExprIsShared(held));
+  ++ExprSlotOf(held).Refs;
+  return ExprTree(held);
+}
 
 // The shared node code(left, right) with the value (kept for numbers and
 // parameters only), taking over the references given: the one made before, or
@@ -140,15 +146,21 @@ struct ExprWorkBound {
 };
 extern ExprWorkBound* ExprBound;
 
+// The depth limit (ExprDepthLimit, expr.h), read at every level of a walk.
+extern std::size_t ExprDepthLevels;
+
 // One more level of a recursive walk, whose depth the walk keeps in depth:
 // throws ExprTooDeep when that passes ExprDepthLimit (expr.h); one level less
-// when the guard goes.
+// when the guard goes. ExprCheckDepth throws as the guard would, for a walk
+// that answers without the level.
 struct ExprTooDeep {};
+inline void ExprCheckDepth(std::size_t depth) {
+  if (ExprDepthLevels != 0 && depth >= ExprDepthLevels) throw ExprTooDeep{};
+}
 struct ExprDepthGuard {
   std::size_t& depth;
   explicit ExprDepthGuard(std::size_t& walkDepth) : depth(walkDepth) {
-    const std::size_t limit = ExprDepthLimit();
-    if (limit != 0 && depth >= limit) throw ExprTooDeep{};
+    ExprCheckDepth(depth);
     ++depth;
   }
   ExprDepthGuard(const ExprDepthGuard&) = delete;

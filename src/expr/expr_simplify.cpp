@@ -138,7 +138,7 @@ Shape Reorder(ExprNode* node, Links& links) {
 std::size_t simplifyDepth = 0;  // of the walk of Simplify (ExprDepthGuard)
 
 // S(node) in a pass that raises changed when a rewrite fires.
-ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed);
+inline ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed);
 
 // S of the new tree S(first) code S(second), simplified in this order.
 ExprTree Rebuilt(std::int16_t code, ExprNode* first, ExprNode* second, ExprMemo& memo, bool& changed) {
@@ -214,20 +214,16 @@ ExprTree Compute(ExprNode* node, ExprMemo& memo, bool& changed) {
   return ExprShare(shape.Code, leafCode ? shape.Value : 0.0, std::move(left), std::move(right));
 }
 
-ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
-  if (node == nullptr) return nullptr;
+// S(node) of a node that is plain, or shared and neither settled nor known.
+ExprTree Visit(ExprNode* node, ExprMemo& memo, bool& changed) {
   const ExprDepthGuard level(simplifyDepth);
-  if (!ExprIsShared(node)) return Compute(node, memo, changed);
+  const bool shared = ExprIsShared(node);
   ExprSlot& slot = ExprSlotOf(node);
-  if ((slot.Marks & ExprMarkSettled) != 0) return ExprHold(node);
-  if (slot.Memo != nullptr) {
-    changed = changed || (slot.Marks & ExprMarkChanged) != 0;
-    return ExprHold(slot.Memo);
-  }
   // A node held by one link alone is met once in a pass: it needs no memo.
   const bool once = slot.Refs == 1;
   bool fired = false;
-  ExprTree result = Compute(node, memo, fired);
+  ExprTree result = Compute(node, memo, shared ? fired : changed);  // one call, so that it is made inline
+  if (!shared) return result;
   if (result.get() == node && !fired) {
     slot.Marks = ExprMarkSettled;  // for good: the node never changes
     return result;
@@ -237,6 +233,23 @@ ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
   memo.Store(node, ExprHold(result.get()));
   slot.Marks = fired ? ExprMarkChanged : 0;
   return result;
+}
+
+// Most nodes a pass meets are settled or known: those are answered here, at
+// the cost of the level a visit would take.
+inline ExprTree Simplify(ExprNode* node, ExprMemo& memo, bool& changed) {
+  if (node == nullptr) return nullptr;
+  if (ExprIsShared(node)) {
+    const ExprSlot& slot = ExprSlotOf(node);
+    const bool settled = (slot.Marks & ExprMarkSettled) != 0;
+    if (settled || slot.Memo != nullptr) {
+      ExprCheckDepth(simplifyDepth);  // as a visit would
+      if (settled) return ExprHold(node);
+      changed = changed || (slot.Marks & ExprMarkChanged) != 0;
+      return ExprHold(slot.Memo);
+    }
+  }
+  return Visit(node, memo, changed);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 
 double ParamValues[26] = {};
 ExprWorkBound* ExprBound = nullptr;
+std::size_t ExprDepthLevels = 0;
 
 namespace {
 
@@ -243,10 +244,13 @@ struct NodeTable {
   }
 };
 
-// Never torn down, as the pool.
+// Never torn down, as the pool; made on first use.
+NodeTable* nodeTable = nullptr;
+
 NodeTable& Table() {
-  static NodeTable* table = new NodeTable;
-  return *table;
+  if (nodeTable == nullptr) [[unlikely]]
+    nodeTable = new NodeTable;
+  return *nodeTable;
 }
 
 // Whether ExprEqual finds the shared node equal to nothing: a NaN, a code it
@@ -278,6 +282,25 @@ bool CanonicalBefore(const ExprNode* a, const ExprNode* b) {
     }
   }
   return a == nullptr && b != nullptr;
+}
+
+// UsesParam and Size of the slot's node from its code and its operands' slots.
+inline void FillSlot(ExprSlot& slot) {
+  const ExprNode& node = slot.Node;
+  const ExprSlot* right = node.Right != nullptr ? &ExprSlotOf(node.Right) : nullptr;
+  const ExprSlot* left = node.Left != nullptr ? &ExprSlotOf(node.Left) : nullptr;
+  slot.Params = (right != nullptr ? right->Params : 0) | (left != nullptr ? left->Params : 0);
+  if (node.Code == OpParameter) {
+    const double v = node.Value;
+    slot.Params |= v >= 0 && v <= 25 && v == std::trunc(v) ? 1u << static_cast<int>(v) : 1u << 26;
+  }
+  if (IsLeafCode(node.Code)) {
+    slot.Size = 1;
+  } else {
+    std::uint64_t size = 1 + (right != nullptr ? right->Size : 0);
+    if (left != nullptr && !IsUnary(node.Code)) size += left->Size;
+    slot.Size = size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
+  }
 }
 
 std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*, std::size_t>& counted) {
@@ -315,12 +338,11 @@ std::size_t ExprLiveNodes() { return liveNodes; }
 std::size_t ExprNodesMade() { return madeNodes; }
 
 namespace {
-std::size_t depthLimit = 0;
 std::size_t workLimit = DerivWorkLimit;
 }  // namespace
 
-void ExprSetDepthLimit(std::size_t levels) { depthLimit = levels; }
-std::size_t ExprDepthLimit() { return depthLimit; }
+void ExprSetDepthLimit(std::size_t levels) { ExprDepthLevels = levels; }
+std::size_t ExprDepthLimit() { return ExprDepthLevels; }
 void ExprSetWorkLimit(std::size_t units) { workLimit = units; }
 std::size_t ExprWorkLimit() { return workLimit; }
 
@@ -329,52 +351,41 @@ void ExprFailNodeAllocation(std::size_t n) { failingAllocation = n; }
 std::size_t ExprSlotsTaken() { return slotsTaken; }
 #endif
 
-// One reference less; at the last, Right, then Left, then the node itself.
-// Links that hold no operand are null, so this also releases the marked
-// entries of the parser's stack.
-void ExprFree(ExprNode* tree) {
+namespace {
+
+void ReleaseLast(ExprNode* tree);
+
+// One reference less (null: none).
+inline void Unref(ExprNode* tree) {
   if (tree == nullptr) return;
+  ExprSlot& slot = ExprSlotOf(tree);
+  MachineCheck(slot.Refs > 0);
+  if (--slot.Refs == 0) ReleaseLast(tree);
+}
+
+// The last reference has gone: Right, then Left, then the node itself. Links
+// that hold no operand are null, so this also releases the marked entries of
+// the parser's stack.
+void ReleaseLast(ExprNode* tree) {
   ExprSlot* slot = &ExprSlotOf(tree);
-  MachineCheck(slot->Refs > 0);
-  if (--slot->Refs > 0) return;
   // The operands are released next: their slots load while the table is searched.
   __builtin_prefetch(tree->Right, 1);
   __builtin_prefetch(tree->Left, 1);
   if (slot->Shared) {
     MachineCheck(slot->Memo == nullptr);
     Table().Remove(slot);
-    if (slot->Canon != tree) ExprFree(slot->Canon);
+    if (slot->Canon != tree) Unref(slot->Canon);
   }
-  ExprFree(tree->Right);
-  ExprFree(tree->Left);
+  Unref(tree->Right);
+  Unref(tree->Left);
   ReleaseSlot(slot);
 }
 
-void ExprUpdateSlot(ExprNode* node) {
-  const ExprSlot* right = node->Right != nullptr ? &ExprSlotOf(node->Right) : nullptr;
-  const ExprSlot* left = node->Left != nullptr ? &ExprSlotOf(node->Left) : nullptr;
-  ExprSlot& slot = ExprSlotOf(node);
-  slot.Params = (right != nullptr ? right->Params : 0) | (left != nullptr ? left->Params : 0);
-  if (node->Code == OpParameter) {
-    const double v = node->Value;
-    slot.Params |= v >= 0 && v <= 25 && v == std::trunc(v) ? 1u << static_cast<int>(v) : 1u << 26;
-  }
-  if (IsLeafCode(node->Code)) {
-    slot.Size = 1;
-  } else {
-    std::uint64_t size = 1 + (right != nullptr ? right->Size : 0);
-    if (left != nullptr && !IsUnary(node->Code)) size += left->Size;
-    slot.Size = size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
-  }
-}
+}  // namespace
 
-ExprTree ExprHold(const ExprNode* node) {
-  if (node == nullptr) return nullptr;
-  ExprNode* held = const_cast<ExprNode*>(node);
-  MachineCheck(ExprIsShared(held));
-  ++ExprSlotOf(held).Refs;
-  return ExprTree(held);
-}
+void ExprFree(ExprNode* tree) { Unref(tree); }
+
+void ExprUpdateSlot(ExprNode* node) { FillSlot(ExprSlotOf(node)); }
 
 ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree right) {
   if (ExprIsFunction(code)) left.reset();
@@ -385,15 +396,20 @@ ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree righ
   std::size_t place = 0;
   if (ExprSlot* found = table.Find(hash, code, value, left.get(), right.get(), place)) {
     ++found->Refs;
-    return ExprTree(&found->Node);  // the operands' references go: the node holds its own
+    // The operands' references go; the node holds its own, so none is the last.
+    if (ExprNode* l = left.release()) --ExprSlotOf(l).Refs;
+    if (ExprNode* r = right.release()) --ExprSlotOf(r).Refs;
+    return ExprTree(&found->Node);
   }
   if (table.Reserve()) table.Find(hash, code, value, left.get(), right.get(), place);  // its place in the new array
-  ExprTree node = MakeNode(code, value, std::move(left), std::move(right));
-  ExprSlot& slot = ExprSlotOf(node.get());
-  slot.Shared = true;
-  slot.Incomparable = ComputeIncomparable(node.get());
-  table.Insert(&slot, hash, place);
-  return node;
+  ExprSlot* slot = TakeSlot();
+  *slot = ExprSlot{{right.release(), left.release(), code, value}, 1, 1, 0, true, false, 0, nullptr, nullptr};
+  ++liveNodes;
+  ++madeNodes;
+  FillSlot(*slot);
+  slot->Incomparable = ComputeIncomparable(&slot->Node);
+  table.Insert(slot, hash, place);
+  return ExprTree(&slot->Node);
 }
 
 ExprTree ExprShareTree(const ExprNode* tree) {
@@ -434,8 +450,8 @@ const ExprNode* ExprCanonical(const ExprNode* node) {
 ExprMemo::~ExprMemo() {
   for (ExprNode* node : Nodes) {
     ExprSlot& slot = ExprSlotOf(node);
-    ExprFree(std::exchange(slot.Memo, nullptr));
-    ExprFree(node);
+    Unref(std::exchange(slot.Memo, nullptr));
+    Unref(node);
   }
 }
 
@@ -452,7 +468,7 @@ ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNo
   *slot = ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, older, nullptr};
   ++liveNodes;
   ++madeNodes;  // work as any node is, for the differentiator's bound
-  ExprUpdateSlot(&slot->Node);
+  FillSlot(*slot);
   return &slot->Node;
 }
 
@@ -546,3 +562,4 @@ std::size_t ExprDistinctNodes(const ExprNode* tree) {
   }
   return seen.size();
 }
+
