@@ -8,7 +8,9 @@
 namespace {
 
 // After every picture: the formulas are what Ctrl-Insert copies.
-void TellWindow() { SdlHostSetCopyText(ShareFormulas()); }
+void TellWindow() {
+  if (ShareChanged()) SdlHostSetCopyText(ShareFormulas());
+}
 
 }  // namespace
 

@@ -56,9 +56,11 @@ void Notice(std::string text) {
 
 // After every picture: the page's address opens it again (a picture without a
 // link leaves none, not the address the page was opened with), and the formulas
-// are the text to copy. Only a change is passed on (a redraw of the same
-// picture costs the page nothing).
+// are the text to copy. They are made again only when what they are made of
+// has changed, and only a change is passed on (a redraw of the same picture
+// costs the page nothing).
 void TellPage() {
+  if (!ShareChanged()) return;
   static std::optional<std::string> link;  // none before the first picture
   static std::string formulas;
   static bool noLinkSaid = false;

@@ -403,6 +403,43 @@ void LinkKeys(const Parts& parts, Typing& t) {
 
 void ShareWatch(const FunctionSet* function) { Watched = function; }
 
+namespace {
+
+// What the formulas and the link are made of; the numbers by their bits, as
+// a link writes -0 and 0 apart.
+struct ShareSource {
+  const FunctionSet* function = nullptr;
+  std::uint64_t revision = 0;
+  std::int16_t kind = KindNone;
+  std::array<std::uint64_t, 5> ranges{};
+  Bool16 autoScale = 0;
+  std::int16_t samples = 0;
+  std::array<Bool16, 4> shown{};
+  bool operator==(const ShareSource&) const = default;
+};
+
+std::optional<ShareSource> Told;
+
+}  // namespace
+
+bool ShareChanged() {
+  ShareSource now;
+  now.function = Watched;
+  now.revision = FunctionRevision;
+  if (Watched != nullptr) {
+    now.kind = Watched->Kind;
+    const double ranges[] = {Watched->Xmin, Watched->Xmax, Watched->Ymax, Watched->Tmin, Watched->Tmax};
+    static_assert(sizeof ranges == sizeof now.ranges);
+    std::memcpy(now.ranges.data(), ranges, sizeof ranges);
+  }
+  now.autoScale = AutoScale;
+  now.samples = NumOfSamples;
+  std::copy(std::begin(ShowCurve), std::end(ShowCurve), now.shown.begin());
+  if (Told == now) return false;
+  Told = now;
+  return true;
+}
+
 std::string ShareFormulas() {
   std::string out;
   if (Watched == nullptr) return out;

@@ -12,9 +12,9 @@
 //
 // The executables' glue tells the hosts: the program calls ShellChanged after
 // every picture, and the glue's hook (ShellSetChangeHook) reads ShareFormulas
-// and ShareLink.
+// and ShareLink when ShareChanged says they can have changed.
 //
-// Offers: ShareKey, ShareStep, ShareWatch, ShareFormulas, ShareLink,
+// Offers: ShareKey, ShareStep, ShareWatch, ShareChanged, ShareFormulas, ShareLink,
 // ShareLinkSteps, ShareStepHeld, ShareDerivativeTold, ShareMissingDerivatives,
 // ShareMostText, ShareNumber.
 #pragma once
@@ -46,6 +46,12 @@ constexpr std::size_t ShareMostText = FunctionTextSize - 1;
 
 // The function set the program works on (the shell's own, for the whole run).
 void ShareWatch(const FunctionSet* function);
+
+// Whether the formulas and the link can differ from what they were at the last
+// call (true at the first): what they are made of (the function set watched,
+// its revision, kind and ranges, and the settings a link carries) against what
+// it was then. For the one glue that tells its host after every picture.
+bool ShareChanged();
 
 // One line per text of the function and of each derivative formed, as the
 // legends name them: "Y(x) = ...", "Y'(x) = ..." or, for a curve, "X(t) = ...",

@@ -1,5 +1,6 @@
 // Opening and closing graphics: drivers, modes, palettes, aspect numbers, the
 // failures of initgraph, and what the library tells the host.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -320,27 +321,78 @@ TEST_F(BgiTest, CloseGivesTheScreenBackOnce) {
   EXPECT_EQ(TestHost().closed, 1);
 }
 
-TEST_F(BgiTest, EveryDrawingOperationAsksForAPresent) {
+// Every way of writing pixels tells the host which rows it wrote: the present
+// that follows is told exactly the rows the operation reaches (a text's cells,
+// an image's rows, within the clip), every row that changed among them; an
+// operation that writes nothing leaves nothing to present.
+TEST_F(BgiTest, EveryDrawingOperationTellsThePresentTheRowsItWrote) {
   BgiOpenMode(VGA, VGAMED);
-  std::vector<unsigned char> image(imagesize(0, 0, 3, 3));
-  getimage(0, 0, 3, 3, image.data());
-  struct Op { const char* name; void (*draw)(const std::vector<unsigned char>&); } ops[] = {
-      {"line", [](const std::vector<unsigned char>&) { line(0, 0, 5, 5); }},
-      {"putpixel", [](const std::vector<unsigned char>&) { putpixel(3, 3, 1); }},
-      {"outtext", [](const std::vector<unsigned char>&) { outtext("a"); }},
-      {"outtextxy", [](const std::vector<unsigned char>&) { outtextxy(9, 9, "a"); }},
-      {"putimage", [](const std::vector<unsigned char>& img) { putimage(20, 20, img.data(), XOR_PUT); }},
-      {"clearviewport", [](const std::vector<unsigned char>&) { clearviewport(); }},
-      {"cleardevice", [](const std::vector<unsigned char>&) { cleardevice(); }},
+  static std::vector<unsigned char> image;
+  image.assign(imagesize(0, 0, 3, 3), 0);
+  for (std::size_t i = 4; i < image.size(); ++i) image[i] = 9;
+  image[0] = 4;  // a 4x4 image
+  image[2] = 4;
+  struct Op {
+    const char* name;
+    void (*draw)();
+    HostRows reach;  // {0, 0}: nothing written
+  } ops[] = {
+      {"a line mostly along x", [] { line(10, 20, 110, 40); }, {20, 41}},
+      {"a line mostly along y, upwards", [] { line(60, 90, 50, 10); }, {10, 91}},
+      {"a thick line", [] { setlinestyle(SOLID_LINE, 0, THICK_WIDTH); line(10, 30, 200, 30); }, {29, 32}},
+      {"a thick line at the screen's top", [] { setlinestyle(SOLID_LINE, 0, THICK_WIDTH); line(0, 0, 99, 0); }, {0, 2}},
+      {"a dotted line", [] { setlinestyle(DOTTED_LINE, 0, NORM_WIDTH); line(10, 20, 110, 40); }, {20, 41}},
+      {"a line clipped by the viewport",
+       [] { setviewport(100, 100, 300, 200, 1); line(-100, -50, 400, 150); }, {100, 171}},
+      {"a line clipped away", [] { setviewport(100, 100, 300, 200, 1); line(-100, -50, -10, -40); }, {0, 0}},
+      {"a point", [] { putpixel(5, 77, 3); }, {77, 78}},
+      {"a point outside the viewport", [] { setviewport(100, 100, 300, 200, 1); putpixel(-5, 7, 3); }, {0, 0}},
+      {"a text", [] { outtextxy(30, 60, "Ab"); }, {60, 68}},
+      {"a text at the current point", [] { moveto(30, 61); outtext("Ab"); }, {61, 69}},
+      {"a large text cut by the viewport",
+       [] { setviewport(0, 0, 639, 100, 1); settextstyle(DEFAULT_FONT, HORIZ_DIR, 3); outtextxy(0, 90, "W"); },
+       {90, 101}},
+      {"an upright text", [] { settextstyle(DEFAULT_FONT, VERT_DIR, 1); outtextxy(300, 100, "abc"); }, {100, 124}},
+      {"an image", [] { putimage(20, 20, image.data(), XOR_PUT); }, {20, 24}},
+      {"an image cut by the screen's bottom", [] { putimage(20, 347, image.data(), COPY_PUT); }, {347, 350}},
+      {"the viewport cleared", [] { setviewport(0, 40, 639, 59, 1); clearviewport(); }, {40, 60}},
+      {"the screen cleared", [] { cleardevice(); }, {0, 350}},
+      {"the other page shown", [] { setvisualpage(1); }, {0, 350}},
   };
-  HostPoll();  // presents the newly opened screen
   for (const Op& op : ops) {
-    const int before = TestHost().presented;
+    SCOPED_TRACE(op.name);
+    // A picture with something on every row, so that a clear changes them.
+    setvisualpage(0);
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    setcolor(WHITE);
+    cleardevice();
+    line(639, 0, 639, 349);
     HostPoll();
-    EXPECT_EQ(TestHost().presented, before) << "nothing drawn, nothing to present";
-    op.draw(image);
+    const int presented = TestHost().presented;
+    const Pic before = PicSnapshot();
+    op.draw();
     HostPoll();
-    EXPECT_EQ(TestHost().presented, before + 1) << op.name;
+    if (op.reach.end == 0) {
+      EXPECT_EQ(TestHost().presented, presented) << "nothing written, nothing to present";
+      continue;
+    }
+    ASSERT_EQ(TestHost().presented, presented + 1);
+    EXPECT_EQ(TestHost().written, op.reach);
+    const Pic after = PicSnapshot();
+    int changedFirst = after.height, changedEnd = 0;
+    for (int y = 0; y < after.height; ++y) {
+      for (int x = 0; x < after.width; ++x) {
+        if (after.At(x, y) != before.At(x, y)) {
+          changedFirst = std::min(changedFirst, y);
+          changedEnd = std::max(changedEnd, y + 1);
+        }
+      }
+    }
+    ASSERT_LT(changedFirst, changedEnd) << "the operation changes the picture";
+    EXPECT_GE(changedFirst, TestHost().written.first);
+    EXPECT_LE(changedEnd, TestHost().written.end);
   }
 }
 

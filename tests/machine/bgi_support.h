@@ -25,7 +25,10 @@ struct BgiTestHost {
   bool display = true;  // what openScreen answers
   int opened = 0, closed = 0, presented = 0;
   int width = 0, height = 0;  // of the last openScreen
+  HostRows written;           // what the last present was told
 };
+
+inline void PrintTo(const HostRows& r, std::ostream* os) { *os << "rows " << r.first << " .. " << r.end - 1; }
 
 inline BgiTestHost& TestHost() {
   static BgiTestHost host;
@@ -41,7 +44,10 @@ inline const HostBackend& BgiTestBackend() {
         return TestHost().display;
       },
       [] { ++TestHost().closed; },
-      [](const HostScreen&) { ++TestHost().presented; },
+      [](const HostScreen&, HostRows rows) {
+        ++TestHost().presented;
+        TestHost().written = rows;
+      },
       [](bool) {},
       [](int) {},
       [](int) {},

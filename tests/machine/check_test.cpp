@@ -29,9 +29,9 @@ TEST(MachineCheckDeathTest, TheChangedRowsAreOnlyComparedWithinOneFrame) {
   HostKeptPicture kept;
   HostKeepPicture(kept, HostScreen{8, 2, pixels.data(), palette, 2});
   int first = -1, end = -1;
-  EXPECT_DEATH(HostKeepChangedRows(kept, screen, first, end), "Invariant broken: HostSameFrame");
+  EXPECT_DEATH(HostKeepChangedRows(kept, screen, HostRows{0, 4}, first, end), "Invariant broken: HostSameFrame");
   HostKeepPicture(kept, screen);
-  EXPECT_FALSE(HostKeepChangedRows(kept, screen, first, end));
+  EXPECT_FALSE(HostKeepChangedRows(kept, screen, HostRows{0, 4}, first, end));
 }
 
 #else

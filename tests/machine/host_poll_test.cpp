@@ -28,7 +28,7 @@ const HostBackend& LoggingBackend() {
   static const HostBackend backend{
       [](int, int) { return true; },
       [] {},
-      [](const HostScreen&) { Poll.log += "present "; },
+      [](const HostScreen&, HostRows) { Poll.log += "present "; },
       [](bool idle) {
         if (!idle) return;
         Poll.log += "wait ";
@@ -64,7 +64,7 @@ TEST_F(HostPollTest, ThePollBetweenTakingInputAndDrawingTheAnswerNeitherPresents
   EXPECT_EQ(ConReadKey(), 'a');
   Poll.log += "taken ";
   EXPECT_FALSE(ConKeyWaiting());
-  HostMarkDirty();
+  HostMarkWritten(0, 1);
   Poll.log += "drawn ";
   EXPECT_TRUE(ConKeyWaiting());
   EXPECT_EQ(ConReadKey(), 'b');
@@ -76,7 +76,7 @@ TEST_F(HostPollTest, ThePollBetweenTakingInputAndDrawingTheAnswerNeitherPresents
 TEST_F(HostPollTest, EveryPollWithoutInputWaits) {
   EXPECT_FALSE(ConKeyWaiting());
   EXPECT_FALSE(ConKeyWaiting());
-  HostMarkDirty();
+  HostMarkWritten(0, 1);
   EXPECT_FALSE(ConKeyWaiting());
   EXPECT_EQ(Poll.log, "present wait wait present wait ");
 }
@@ -96,10 +96,10 @@ TEST(HostChangedRows, OnePixelChangedAnywhereGivesItsRowOnce) {
       HostKeepPicture(kept, screen);
       pixels[static_cast<std::size_t>(2 * width + column)] = 0;
       int first = -1, end = -1;
-      ASSERT_TRUE(HostKeepChangedRows(kept, screen, first, end));
+      ASSERT_TRUE(HostKeepChangedRows(kept, screen, HostRows{0, 4}, first, end));
       EXPECT_EQ(first, 2);
       EXPECT_EQ(end, 3);
-      EXPECT_FALSE(HostKeepChangedRows(kept, screen, first, end));
+      EXPECT_FALSE(HostKeepChangedRows(kept, screen, HostRows{0, 4}, first, end));
     }
   }
 }
@@ -112,9 +112,54 @@ TEST(HostChangedRows, TheBandReachesFromTheFirstChangedRowToTheLast) {
   pixels[640 + 639] = 4;
   pixels[3 * 640] = 4;
   int first = -1, end = -1;
-  ASSERT_TRUE(HostKeepChangedRows(kept, screen, first, end));
+  ASSERT_TRUE(HostKeepChangedRows(kept, screen, HostRows{0, 5}, first, end));
   EXPECT_EQ(first, 1);
   EXPECT_EQ(end, 4);
+}
+
+// Only the rows written are compared (the others are known to be as they
+// were), and a band reaching past the picture is taken within it.
+TEST(HostChangedRows, OnlyTheRowsWrittenAreSought) {
+  std::vector<std::uint8_t> pixels(640 * 6, 3);
+  const HostScreen screen{640, 6, pixels.data(), nullptr, 16};
+  HostKeptPicture kept;
+  HostKeepPicture(kept, screen);
+  pixels[1 * 640 + 5] = 4;
+  pixels[4 * 640 + 5] = 4;
+  int first = -1, end = -1;
+  ASSERT_TRUE(HostKeepChangedRows(kept, screen, HostRows{3, 99}, first, end));
+  EXPECT_EQ(first, 4);
+  EXPECT_EQ(end, 5);
+  EXPECT_FALSE(HostKeepChangedRows(kept, screen, HostRows{2, 3}, first, end));
+  EXPECT_FALSE(HostKeepChangedRows(kept, screen, HostRows{5, 2}, first, end));
+  ASSERT_TRUE(HostKeepChangedRows(kept, screen, HostRows{-4, 2}, first, end));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(end, 2);
+}
+
+// The rows written since the last present reach it as one band: all of a new
+// screen, then the union of what was marked, nothing marked nothing presented.
+TEST(HostPresent, IsToldTheRowsWrittenSinceTheLast) {
+  static std::vector<HostRows> told;
+  told.clear();
+  static const HostBackend backend{
+      [](int, int) { return true; }, [] {}, [](const HostScreen&, HostRows rows) { told.push_back(rows); },
+      [](bool) {}, [](int) {}, [](int) {}, [](int) {},
+  };
+  MachineStart(backend, MachineConfig{});
+  static const std::uint8_t tall[8] = {};
+  static const HostScreen screen{1, 8, tall, nullptr, 0};
+  HostSetScreen(&screen);
+  ConKeyWaiting();
+  HostMarkWritten(5, 6);
+  HostMarkWritten(2, 3);
+  HostMarkWritten(4, 4);  // no row
+  ConKeyWaiting();
+  ConKeyWaiting();
+  HostMarkWritten(7, 8);
+  ConKeyWaiting();
+  EXPECT_EQ(told, (std::vector<HostRows>{{0, 8}, {2, 6}, {7, 8}}));
+  HostSetScreen(nullptr);
 }
 
 }  // namespace

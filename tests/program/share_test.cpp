@@ -165,6 +165,40 @@ TEST(Share, ALinkOfAPictureOpensTheSamePictureAgain) {
   }
 }
 
+// After each picture: "+" where ShareChanged says the formulas or the link can
+// have changed, "=" where it says not and they have not, "STALE" where it says
+// not and they have.
+void ReportChanges() {
+  static std::string link, formulas;  // each scenario runs in a process of its own
+  const bool changed = ShareChanged();
+  std::string nowLink = ShareLink(), nowFormulas = ShareFormulas();
+  std::fputs(changed ? "+" : nowLink != link || nowFormulas != formulas ? "STALE" : "=", stderr);
+  link = std::move(nowLink);
+  formulas = std::move(nowFormulas);
+}
+
+TEST(Share, TheFormulasAndTheLinkAreMadeAgainOnlyWhenWhatTheyAreMadeOfChanged) {
+  Scenario s = Program(
+      // A function drawn, then fitted by a redraw (its Ymax changes), then redrawn as it is.
+      "'g' 'y' " + Enter("x^2-4") + Enter("-3") + Enter("3") + "'e' 'r' 'r' 'r' "
+      // A function of the same length over the same interval: its trees may take the
+      // memory of the former ones, and only the revision tells them apart.
+      "'g' 'y' " + Enter("x^2-5") + Enter("-3") + Enter("3") + "'e' 'r' "
+      // Redraw in Get Function, the first derivative made the function, a
+      // derivative shown, and the fitted picture redrawn as it is.
+      "'g' 'r' 'd' 'e' 'f' 'r' 'r' ");
+  s.entry = [](int argc, char** argv) {
+    ShellSetChangeHook(ReportChanges);
+    return LumaplotMain(argc, argv);
+  };
+  const Outcome o = RunScenario(s);
+  ASSERT_EQ(o.status, HeadlessScriptExhausted) << o.err;
+  // Drawn and redrawn once fitted; the other function drawn, then drawn in Get
+  // Function's Ymax of 1 and fitted; the same in Get Function; Deriv -> Func.
+  // and the picture on leaving (Ymax 1 again), the derivative, the fit, the same.
+  EXPECT_EQ(o.err.substr(0, o.err.find_first_not_of("+=STALE")), "+=+==+++=++++=");
+}
+
 TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
   struct Case {
     std::string script;

@@ -206,7 +206,7 @@ TEST_F(Window, AChangedPictureIsShownWhenTheProgramNextWaits) {
   HostSetScreen(&f.screen);
   ConKeyWaiting();
   for (auto& p : f.pixels) p = static_cast<std::uint8_t>((p + 3) % 16);
-  HostMarkDirty();
+  HostMarkWritten(0, Fixture::H);
   ConKeyWaiting();
   std::vector<HostRgb> out;
   int ow = 0, oh = 0;
@@ -219,7 +219,7 @@ TEST_F(Window, AChangedPictureIsShownWhenTheProgramNextWaits) {
       std::uint8_t& p = f.pixels[static_cast<std::size_t>(y * Fixture::W + x)];
       p = static_cast<std::uint8_t>((p + 7) % 16);
     }
-    HostMarkDirty();
+    HostMarkWritten(y, y + 1);
     ConKeyWaiting();
   }
   ASSERT_TRUE(SdlReadBack(out, ow, oh));

@@ -12,12 +12,19 @@
 //
 // What the two redraws do differs: the native headless run takes its 500
 // redraws back to back (its clock is virtual, so the program's pause of 250 ms
-// after a pick costs nothing), presents nothing and tells no page. The page
-// redraws after the program's real pause, on a core that has idled for 250 ms,
-// then compares the picture with the one shown and writes its link and
-// formulas. So the page's redraw is also measured warm: the program's pause cut
-// to a timer of 0 ms, the rest as it is. That figure is the one to set beside
-// the native one as like with like; the goal is judged on both.
+// after a pick costs nothing) and presents nothing. The page redraws after the
+// program's real pause, on a core that has idled for 250 ms, waits for it and
+// for the key through the browser (the program suspended and resumed twice),
+// then compares the rows the redraw wrote with those shown (all of the graph,
+// which a redraw of the same picture leaves as it was). Its link and formulas
+// are made again only when what they are made of changed, which a redraw does
+// not change. So the page's redraw is also measured warm: the program's pause
+// cut to a timer of 0 ms, the rest as it is. That figure is the one to set
+// beside the native one as like with like; the goal is judged on both.
+//
+// A core's speed changes with its neighbours' load, so the native redraw is
+// measured right before and right after each of the page's, and each page
+// figure is set against the mean of those two.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -43,9 +50,12 @@ for (const [build, name] of Builds) {
 console.log(`weight: the whole site ${site.toFixed(1)} KB; the page in one file ${kb(singleFile).toFixed(1)} KB`);
 goal('the page in one file', kb(singleFile), 600, 'KB');
 
-const Redraws = 40;
+const Redraws = 80;
 const NativeRedraws = 500;  // enough that they, not the start of the process, make the difference
 const { server, url } = await startServer();
+// The redraws are timed on a page isolated from other origins, whose clock has
+// steps of microseconds (0.1 ms otherwise).
+const isolated = await startServer({ isolated: true });
 const browser = await startBrowser();
 
 function median(values) {
@@ -56,7 +66,27 @@ function median(values) {
 // The mouse picks "Set Scale" and "Set Samples=" (both on the row at y 148).
 const Row = 'mouse:545,148 mouse:545,148,1 mouse:545,148';
 const setup = `'g' 'y' 'sin(3*x)*x' ret ret ret 'e' ${Row} ${Row} esc '1000' ret 'e' 'f' 's' 't'`;
+// The native headless plotter's redraw: the run with the redraws less the run
+// without, the two alternated, medians.
+function nativeRun(script) {
+  const t0 = process.hrtime.bigint();
+  spawnSync(path.join(buildDir, 'lumaplot-headless'), ['--script', script], { cwd: buildDir });
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+function nativeRedraw() {
+  const withRedraws = [], without = [];
+  for (let i = 0; i < 7; ++i) {
+    without.push(nativeRun(setup));
+    withRedraws.push(nativeRun(setup + " 'r'".repeat(NativeRedraws)));
+  }
+  const ms = (median(withRedraws) - median(without)) / NativeRedraws;
+  console.log(`native redraw: ${ms.toFixed(3)} ms (runs: ${median(without).toFixed(1)} ms without, ` +
+              `${median(withRedraws).toFixed(1)} ms with ${NativeRedraws} redraws)`);
+  return ms;
+}
+
 const pageRedraw = new Map();
+const nativeBeside = new Map();
 for (const [build, name, jspi] of Builds) {
   // First frame: from the start of navigation to the program's first picture.
   const firsts = [];
@@ -105,7 +135,8 @@ for (const [build, name, jspi] of Builds) {
 
   // Redraw: sin(3*x)*x and its three derivatives, 1000 samples (1001 points each).
   {
-    const { page } = await openPage(browser, url + 'index.html#f=sin(3*x)*x', { jspi });
+    const { page } = await openPage(browser, isolated.url + 'index.html#f=sin(3*x)*x', { jspi });
+    if (!(await page.evaluate(() => window.crossOriginIsolated))) throw new Error('the page is not isolated: its clock is coarse');
     const row = await pointOf(page, 545, 148);
     for (let i = 0; i < 2; ++i) {
       await page.mouse.click(row.x, row.y);
@@ -120,6 +151,7 @@ for (const [build, name, jspi] of Builds) {
     // pause after a pick while the mouse is in use (a timer of 250 ms; 0 ms when
     // warm, see above).
     for (const warm of [false, true]) {
+      const nativeBefore = nativeRedraw();
       const times = await page.evaluate(async ([n, warmCore]) => {
         const host = Module.LumaHost;
         const waiting = host.waitForInput;
@@ -147,37 +179,26 @@ for (const [build, name, jspi] of Builds) {
         window.setTimeout = realSetTimeout;
         return result;
       }, [Redraws, warm]);
-      // The page's clock has steps of 0.1 ms: the mean of all the redraws, and the median beside it.
+      // The median, as a neighbour's burst of work on the core makes a few
+      // redraws many times slower; the mean beside it.
       const work = times.map((t) => t.total - t.paused);
       const key = warm ? `${build}, warm` : build;
-      pageRedraw.set(key, work.reduce((a, b) => a + b, 0) / work.length);
-      console.log(`page redraw (${key}): mean ${pageRedraw.get(key).toFixed(2)} ms, median ${median(work).toFixed(2)} ms over ${Redraws}` +
+      pageRedraw.set(key, median(work));
+      nativeBeside.set(key, (nativeBefore + nativeRedraw()) / 2);
+      console.log(`page redraw (${key}): median ${median(work).toFixed(3)} ms, mean ${(work.reduce((a, b) => a + b, 0) / work.length).toFixed(3)} ms over ${Redraws}` +
                   (warm ? '' : ` (with the pause after the pick ${median(times.map((t) => t.total)).toFixed(1)} ms)`));
     }
     await page.close();
   }
 }
 
-// The same on the native headless plotter: the run with the redraws less the run without.
-function nativeRun(script) {
-  const t0 = process.hrtime.bigint();
-  spawnSync(path.join(buildDir, 'lumaplot-headless'), ['--script', script], { cwd: buildDir });
-  return Number(process.hrtime.bigint() - t0) / 1e6;
-}
-const withRedraws = [], without = [];
-for (let i = 0; i < 7; ++i) {
-  without.push(nativeRun(setup));
-  withRedraws.push(nativeRun(setup + " 'r'".repeat(NativeRedraws)));
-}
-const native = (median(withRedraws) - median(without)) / NativeRedraws;
-console.log(`native redraw: ${native.toFixed(2)} ms (runs: ${median(without).toFixed(1)} ms without, ` +
-            `${median(withRedraws).toFixed(1)} ms with ${NativeRedraws} redraws)`);
 for (const key of pageRedraw.keys()) {
-  const ratio = pageRedraw.get(key) / native;
-  console.log(`page (${key}) / native: ${ratio.toFixed(2)}`);
+  const ratio = pageRedraw.get(key) / nativeBeside.get(key);
+  console.log(`page (${key}) / native beside it (${nativeBeside.get(key).toFixed(3)} ms): ${ratio.toFixed(2)}`);
   goal(`full redraw, page (${key}) / native`, ratio, 2.0, 'x');
 }
 console.log(goals.join('\n'));
 
 await browser.close();
 server.close();
+isolated.server.close();

@@ -21,7 +21,10 @@ const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.webmanifest': 'application/manifest+json' };
 
 // Serves the page, and under /expected/ the headless host's pictures.
-export async function startServer() {
+// `isolated`: the page is isolated from other origins (as a site may serve
+// it), which gives its clock steps of microseconds rather than 0.1 ms.
+export async function startServer({ isolated = false } = {}) {
+  const isolation = isolated ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } : {};
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = name.startsWith('/expected/')
@@ -33,7 +36,7 @@ export async function startServer() {
         response.end();
         return;
       }
-      response.writeHead(200, { 'content-type': Types[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'content-type': Types[path.extname(file)] || 'application/octet-stream', ...isolation });
       response.end(data);
     });
   });

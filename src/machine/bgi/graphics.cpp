@@ -137,16 +137,35 @@ bool BgiInside(const BgiRect& r, long long x, long long y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
-// A pixel of the active page; the clipping keeps every caller on the screen.
-std::uint8_t& BgiAt(long long x, long long y) {
-  MachineCheck(x >= 0 && x < Bgi.mode->width && y >= 0 && y < Bgi.mode->height);
-  return BgiPixels()[static_cast<std::size_t>(y * Bgi.mode->width + x)];
+// The active page's pixels, taken once by a drawing loop (a store through a
+// byte pointer could change the state as far as the compiler knows, so a
+// pixel reached through the state would have it read again for every one).
+struct BgiCanvas {
+  std::uint8_t* pixels;
+  long long width, height;
+  // A pixel; the clipping keeps every caller on the screen.
+  std::uint8_t& At(long long x, long long y) const {
+    MachineCheck(x >= 0 && x < width && y >= 0 && y < height);
+    return pixels[static_cast<std::size_t>(y * width + x)];
+  }
+};
+
+BgiCanvas BgiActive() { return {BgiPixels(), Bgi.mode->width, Bgi.mode->height}; }
+
+// The rows top .. bottom (screen rows, inclusive; any part off the screen left
+// out) were written: the host shows them again.
+void BgiWritten(long long top, long long bottom) {
+  top = std::max(top, 0LL);
+  bottom = std::min(bottom, static_cast<long long>(Bgi.mode->height) - 1);
+  if (top <= bottom) HostMarkWritten(static_cast<int>(top), static_cast<int>(bottom) + 1);
 }
 
 void BgiFill(const BgiRect& r, std::uint8_t color) {
   MachineCheck(r.left >= 0 && r.right < Bgi.mode->width && r.top >= 0 && r.bottom < Bgi.mode->height);
+  const BgiCanvas canvas = BgiActive();
   for (long long y = r.top; y <= r.bottom; ++y)
-    std::fill_n(&BgiAt(r.left, y), static_cast<std::size_t>(r.right - r.left + 1), color);
+    std::fill_n(&canvas.At(r.left, y), static_cast<std::size_t>(r.right - r.left + 1), color);
+  BgiWritten(r.top, r.bottom);
 }
 
 int BgiSaturate(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
@@ -212,20 +231,30 @@ void BgiDrawLine(long long x1, long long y1, long long x2, long long y2) {
   // off = (2 t minLen + majLen) / (2 majLen), rounded down, found once for
   // tLo and then carried from step to step with its remainder: a step adds
   // 2 minLen <= 2 majLen to the dividend, so the quotient grows by one at most.
-  const long long divisor = 2 * majLen;  // coordinates differ by at most 2^33
+  // Coordinates differ by at most 2^33, so the dividend may need 128 bits;
+  // a line that starts inside the clip (tLo 0) or near it needs 64.
+  const long long divisor = 2 * majLen;
   long long off = 0, rest = 0;
-  if (majLen != 0) {
-    const BgiWide dividend = BgiWide{2} * tLo * minLen + majLen;
+  auto divide = [&](auto dividend) {
     off = static_cast<long long>(dividend / divisor);
     rest = static_cast<long long>(dividend % divisor);
+  };
+  constexpr long long Narrow = 1LL << 29;  // below it the dividend stays below 2^60
+  if (majLen == 0) {
+  } else if (tLo < Narrow && minLen < Narrow) {
+    divide(2 * tLo * minLen + majLen);
+  } else {
+    divide(BgiWide{2} * tLo * minLen + majLen);
   }
+  const long long offLo = off;
+  const BgiCanvas canvas = BgiActive();
   for (long long t = tLo;; ++t) {
     if ((pattern & (0x8000U >> (t % 16))) != 0) {
       const long long maj = maj1 + majStep * t;
       const long long mid = min1 + minStep * off;
       for (long long m = mid - spread; m <= mid + spread; ++m) {
         const long long x = xMajor ? maj : m, y = xMajor ? m : maj;
-        if (BgiInside(clip, x, y)) BgiAt(x, y) = color;
+        if (BgiInside(clip, x, y)) canvas.At(x, y) = color;
       }
     }
     if (t == tHi) break;
@@ -235,6 +264,11 @@ void BgiDrawLine(long long x1, long long y1, long long x2, long long y2) {
       ++off;
     }
   }
+  // The rows from the first step to the last (a thick line's spread is across
+  // its major axis), within the clip rectangle.
+  const long long from = xMajor ? min1 + minStep * offLo - spread : maj1 + majStep * tLo;
+  const long long to = xMajor ? min1 + minStep * off + spread : maj1 + majStep * tHi;
+  BgiWritten(std::max(std::min(from, to), clip.top), std::min(std::max(from, to), clip.bottom));
 }
 
 // ---- text
@@ -244,6 +278,9 @@ void BgiDrawLine(long long x1, long long y1, long long x2, long long y2) {
 void BgiDrawGlyph(unsigned char c, long long x, long long y, int size, bool vertical, const BgiRect& clip,
                   std::uint8_t color) {
   const std::uint8_t* rows = BgiGlyph(c);
+  const BgiCanvas canvas = BgiActive();
+  const long long cell = 8LL * size;
+  const bool whole = x >= clip.left && x + cell - 1 <= clip.right && y >= clip.top && y + cell - 1 <= clip.bottom;
   for (int r = 0; r < 8; ++r) {
     for (int col = 0; col < 8; ++col) {
       if ((rows[r] & (0x80U >> col)) == 0) continue;
@@ -251,7 +288,7 @@ void BgiDrawGlyph(unsigned char c, long long x, long long y, int size, bool vert
       const long long py = y + static_cast<long long>(vertical ? 7 - col : r) * size;
       for (int dy = 0; dy < size; ++dy)
         for (int dx = 0; dx < size; ++dx)
-          if (BgiInside(clip, px + dx, py + dy)) BgiAt(px + dx, py + dy) = color;
+          if (whole || BgiInside(clip, px + dx, py + dy)) canvas.At(px + dx, py + dy) = color;
     }
   }
 }
@@ -275,6 +312,7 @@ void BgiDrawText(long long x, long long y, const char* text) {
   const BgiRect clip = BgiClipRect();
   if (left > clip.right || left + width - 1 < clip.left || top > clip.bottom || top + height - 1 < clip.top) return;
   const std::uint8_t color = BgiMask(Bgi.color);
+  BgiWritten(std::max(top, clip.top), std::min(top + height - 1, clip.bottom));
   for (long long i = 0; i < length; ++i) {
     const long long cx = vertical ? left : left + i * cell;
     const long long cy = vertical ? top + along - (i + 1) * cell : top;
@@ -441,7 +479,6 @@ void cleardevice() {
   BgiFill(BgiScreenRect(), 0);
   Bgi.cpX = 0;
   Bgi.cpY = 0;
-  HostMarkDirty();
 }
 
 void setactivepage(int page) {
@@ -461,7 +498,7 @@ void setvisualpage(int page) {
   }
   Bgi.visualPage = page;
   BgiShowVisualPage();
-  HostMarkDirty();
+  BgiWritten(0, Bgi.mode->height - 1);
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
@@ -484,7 +521,6 @@ void clearviewport() {
   BgiFill(BgiViewRect(), 0);
   Bgi.cpX = 0;
   Bgi.cpY = 0;
-  HostMarkDirty();
 }
 
 // ---- colour and line style
@@ -523,20 +559,20 @@ void line(int x1, int y1, int x2, int y2) {
   if (!BgiOpen()) return;
   const long long ox = Bgi.view.left, oy = Bgi.view.top;
   BgiDrawLine(ox + x1, oy + y1, ox + x2, oy + y2);
-  HostMarkDirty();
 }
 
 void putpixel(int x, int y, int color) {
   if (!BgiOpen()) return;
   const long long px = static_cast<long long>(Bgi.view.left) + x, py = static_cast<long long>(Bgi.view.top) + y;
-  if (BgiInside(BgiClipRect(), px, py)) BgiAt(px, py) = BgiMask(color);
-  HostMarkDirty();
+  if (!BgiInside(BgiClipRect(), px, py)) return;
+  BgiActive().At(px, py) = BgiMask(color);
+  BgiWritten(py, py);
 }
 
 unsigned getpixel(int x, int y) {
   if (!BgiOpen()) return 0;
   const long long px = static_cast<long long>(Bgi.view.left) + x, py = static_cast<long long>(Bgi.view.top) + y;
-  return BgiInside(BgiScreenRect(), px, py) ? BgiAt(px, py) : 0U;
+  return BgiInside(BgiScreenRect(), px, py) ? BgiActive().At(px, py) : 0U;
 }
 
 // ---- images
@@ -564,10 +600,11 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   out[3] = static_cast<std::uint8_t>(box.height >> 8);
   std::uint8_t* p = out + BgiImageHeader;
   const BgiRect screen = BgiScreenRect();
+  const BgiCanvas canvas = BgiActive();
   for (long long y = 0; y < box.height; ++y) {
     for (long long x = 0; x < box.width; ++x) {
       const long long sx = Bgi.view.left + box.left + x, sy = Bgi.view.top + box.top + y;
-      *p++ = BgiInside(screen, sx, sy) ? BgiAt(sx, sy) : 0;
+      *p++ = BgiInside(screen, sx, sy) ? canvas.At(sx, sy) : 0;
     }
   }
 }
@@ -584,11 +621,12 @@ void putimage(int left, int top, const void* bitmap, int op) {
   const BgiRect clip = BgiClipRect();
   const long long ox = static_cast<long long>(Bgi.view.left) + left, oy = static_cast<long long>(Bgi.view.top) + top;
   const std::uint8_t mask = BgiMask(-1);
+  const BgiCanvas canvas = BgiActive();
   for (long long y = 0; y < height; ++y) {
     for (long long x = 0; x < width; ++x) {
       const std::uint8_t src = static_cast<std::uint8_t>(p[y * width + x] & mask);
       if (!BgiInside(clip, ox + x, oy + y)) continue;
-      std::uint8_t& dst = BgiAt(ox + x, oy + y);
+      std::uint8_t& dst = canvas.At(ox + x, oy + y);
       switch (op) {
         case COPY_PUT: dst = src; break;
         case XOR_PUT: dst = static_cast<std::uint8_t>(dst ^ src); break;
@@ -598,7 +636,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
       }
     }
   }
-  HostMarkDirty();
+  BgiWritten(std::max(oy, clip.top), std::min(oy + height - 1, clip.bottom));
 }
 
 // ---- text
@@ -629,13 +667,11 @@ void outtext(const char* textstring) {
               textstring);
   if (Bgi.textSettings.direction == HORIZ_DIR && Bgi.textSettings.horiz == LEFT_TEXT)
     Bgi.cpX = BgiSaturate(static_cast<long long>(Bgi.cpX) + textwidth(textstring));
-  HostMarkDirty();
 }
 
 void outtextxy(int x, int y, const char* textstring) {
   if (!BgiOpen() || textstring == nullptr) return;
   BgiDrawText(static_cast<long long>(Bgi.view.left) + x, static_cast<long long>(Bgi.view.top) + y, textstring);
-  HostMarkDirty();
 }
 
 int textwidth(const char* textstring) {

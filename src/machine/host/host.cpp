@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "machine/base/check.h"
 
@@ -13,7 +14,7 @@ namespace {
 const HostBackend* Backend = nullptr;
 bool (*KeyWaiting)() = nullptr;
 const HostScreen* Screen = nullptr;
-bool Dirty = false;
+HostRows Written;  // since the last present
 std::uint64_t InputCount = 0;  // every key or mouse event a host delivered
 // The last poll delivered input: the program is still answering it.
 bool Answering = false;
@@ -44,9 +45,9 @@ void HostPoll() {
   const std::uint64_t before = InputCount;
   Host().pump(false);
   if (!Answering && InputCount == before && !KeyWaiting()) {
-    if (Dirty && Screen != nullptr) {
-      Dirty = false;
-      Host().present(*Screen);
+    if (Written.end > Written.first && Screen != nullptr) {
+      const HostRows rows = std::exchange(Written, HostRows{});
+      Host().present(*Screen, rows);
     }
     Host().pump(true);
   }
@@ -55,12 +56,16 @@ void HostPoll() {
 
 void HostSetScreen(const HostScreen* screen) {
   Screen = screen;
-  Dirty = screen != nullptr;
+  Written = screen != nullptr ? HostRows{0, screen->height} : HostRows{};
 }
 
 const HostScreen* HostCurrentScreen() { return Screen; }
 
-void HostMarkDirty() { Dirty = true; }
+void HostMarkWritten(int first, int end) {
+  if (end <= first) return;
+  Written = Written.end > Written.first ? HostRows{std::min(Written.first, first), std::max(Written.end, end)}
+                                        : HostRows{first, end};
+}
 
 HostRgb HostColour(const HostScreen& s, std::uint8_t n) {
   if (s.palette != nullptr && n < s.colors) return s.palette[n];
@@ -84,7 +89,7 @@ void HostKeepPicture(HostKeptPicture& kept, const HostScreen& s) {
   kept.palette.assign(s.palette, s.palette + (s.palette != nullptr ? std::max(s.colors, 0) : 0));
 }
 
-bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& s, int& first, int& end) {
+bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& s, HostRows rows, int& first, int& end) {
   // The rows are compared in place: the kept picture is of the same frame.
   MachineCheck(HostSameFrame(kept, s) &&
                kept.pixels.size() == static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
@@ -108,11 +113,11 @@ bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& s, int& first,
     }
     return std::memcmp(a + x, b + x, row - x) == 0;
   };
-  first = 0;
-  end = s.height;
+  first = std::max(rows.first, 0);
+  end = std::min(rows.end, s.height);
   while (first < end && same(first)) ++first;
   while (end > first && same(end - 1)) --end;
-  if (first == end) return false;
+  if (first >= end) return false;
   const std::size_t from = static_cast<std::size_t>(first) * row;
   std::memcpy(kept.pixels.data() + from, s.pixels + from, static_cast<std::size_t>(end - first) * row);
   return true;

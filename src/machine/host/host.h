@@ -10,9 +10,9 @@
 // This front lies below the modules and calls none of them; the machine's
 // assembly (machine/start/start.h) installs the back end here.
 //
-// Offers: HostColour, HostKeptPicture, HostSameFrame, HostKeepPicture, HostKeepChangedRows,
-// HostBackend, HostInstall, Host, HostPoll, HostSetScreen, HostMarkDirty,
-// HostPointerSet.
+// Offers: HostColour, HostRows, HostKeptPicture, HostSameFrame, HostKeepPicture,
+// HostKeepChangedRows, HostBackend, HostInstall, Host, HostPoll, HostSetScreen,
+// HostMarkWritten, HostPointerSet.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,12 @@ struct HostScreen {
 // no palette at all, shows as a grey of that number.
 HostRgb HostColour(const HostScreen& screen, std::uint8_t n);
 
+// A band of a picture's rows: first .. end - 1 (none when end <= first).
+struct HostRows {
+  int first = 0, end = 0;
+  bool operator==(const HostRows&) const = default;
+};
+
 // A copy of a picture as a host last showed it, so that it shows only what changed.
 struct HostKeptPicture {
   int width = 0, height = 0;
@@ -46,17 +52,20 @@ struct HostKeptPicture {
 bool HostSameFrame(const HostKeptPicture& kept, const HostScreen& screen);
 // Keeps the whole screen (nothing for a screen without pixels).
 void HostKeepPicture(HostKeptPicture& kept, const HostScreen& screen);
-// For a screen of the same frame: the rows from the first to the last that
-// differ, first .. end - 1, taken into the kept picture. False when none differ.
-bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& screen, int& first, int& end);
+// For a screen of the same frame, of which only the rows `rows` can differ
+// from the kept picture: the rows from the first to the last that differ,
+// first .. end - 1, taken into the kept picture. False when none differ.
+bool HostKeepChangedRows(HostKeptPicture& kept, const HostScreen& screen, HostRows rows, int& first, int& end);
 
 struct HostBackend {
   // Graphics mode on, with a picture of this size; false when the host cannot show graphics.
   bool (*openScreen)(int width, int height);
   // Graphics mode off; the picture named with HostSetScreen is still valid during the call.
   void (*closeScreen)();
-  // Show the picture (called when the program waits for input and the picture changed).
-  void (*present)(const HostScreen& screen);
+  // Show the picture (called when the program waits for input and the picture
+  // changed). Only the rows `written` were written since the last present
+  // (all of them after a new screen): the others are as they were then.
+  void (*present)(const HostScreen& screen, HostRows written);
   // Deliver pending input into the machine. idle: the program polls and nothing is
   // pending; a window may block briefly here, the headless host feeds its script.
   void (*pump)(bool idle);
@@ -83,11 +92,12 @@ const HostBackend& Host();
 // presents a changed picture and pumps once more as idle. DosIdle calls this.
 void HostPoll();
 
-// The graphics library names the picture to present (nullptr when graphics closes)
-// and marks it changed after drawing.
+// The graphics library names the picture to present (nullptr when graphics
+// closes; a new one counts as written whole) and marks the rows it writes,
+// first .. end - 1, whenever it writes pixels.
 void HostSetScreen(const HostScreen* screen);
 const HostScreen* HostCurrentScreen();
-void HostMarkDirty();
+void HostMarkWritten(int first, int end);
 
 
 // For the machine's front modules: a host delivered a key or a mouse event.

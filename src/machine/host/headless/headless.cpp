@@ -299,7 +299,7 @@ void CloseScreen() {
   State.open = false;
 }
 
-void Present(const HostScreen&) {}
+void Present(const HostScreen&, HostRows) {}
 
 void Pump(bool idle) {
   if (!idle) return;

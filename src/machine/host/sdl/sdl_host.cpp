@@ -214,8 +214,9 @@ bool SurfaceCurrent(const SDL_Surface* surface) {
 }
 
 // Shows the picture: all of it on a fresh surface or a new picture, otherwise
-// the band of window rows that the changed picture rows reach.
-void Show(const HostScreen* screen) {
+// the band of window rows that the changed picture rows reach, sought among
+// the rows `written` (the others are as the surface shows them).
+void Show(const HostScreen* screen, HostRows written) {
   if (Window == nullptr) return;
   const Clocks start = FrameLog ? Now() : Clocks{};
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
@@ -234,7 +235,7 @@ void Show(const HostScreen* screen) {
       View.surfaceW = surface->w;
       View.surfaceH = surface->h;
     }
-  } else if (!HostKeepChangedRows(View.picture, *screen, from, to)) {
+  } else if (!HostKeepChangedRows(View.picture, *screen, written, from, to)) {
     LogFrame(start, 0);  // nothing changed
     return;
   }
@@ -254,7 +255,13 @@ void Show(const HostScreen* screen) {
   }
 }
 
-void Present(const HostScreen& screen) { Show(&screen); }
+void Present(const HostScreen& screen, HostRows written) { Show(&screen, written); }
+
+// The picture in force, any row of which may differ from what the surface shows.
+void ShowCurrent() {
+  const HostScreen* screen = HostCurrentScreen();
+  Show(screen, HostRows{0, screen != nullptr ? screen->height : 0});
+}
 
 // The window uncovered: what the surface holds is still right, unless it changed size.
 void Exposed() {
@@ -262,7 +269,7 @@ void Exposed() {
   if (surface != nullptr && SurfaceCurrent(surface)) {
     SDL_UpdateWindowSurface(Window);
   } else {
-    Show(HostCurrentScreen());
+    ShowCurrent();
   }
 }
 
@@ -341,7 +348,7 @@ bool OpenScreen(int width, int height) {
   MotionPending = false;
   LastWarp = Warp{};
   Inside = false;
-  Show(nullptr);
+  Show(nullptr, HostRows{});
   SDL_RaiseWindow(Window);
   ConSetInputEnded(false);  // keys come from the window now
   return true;
@@ -411,7 +418,7 @@ void ToggleFullScreen() {
     SDL_SetWindowFullscreen(Window, 0);
     if (WindowedW > 0 && WindowedH > 0) SDL_SetWindowSize(Window, WindowedW, WindowedH);
   }
-  Show(HostCurrentScreen());  // the surface has a new size
+  ShowCurrent();  // the surface has a new size
 }
 
 std::string CopyText;  // what Ctrl-Insert puts on the clipboard
@@ -515,7 +522,7 @@ void Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) DosRequestBreak();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Exposed();
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Show(HostCurrentScreen());
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ShowCurrent();
       if (e.window.event == SDL_WINDOWEVENT_ENTER) Inside = true;
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) Inside = false;
       break;

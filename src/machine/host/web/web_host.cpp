@@ -76,9 +76,9 @@ bool OpenScreen(int width, int height) {
 
 void CloseScreen() {}
 
-// Only the band of rows that changed goes to the canvas; all of it after a
-// change of mode or palette.
-void Present(const HostScreen& screen) {
+// Only the band of rows that changed goes to the canvas, sought among the rows
+// written; all of it after a change of mode or palette.
+void Present(const HostScreen& screen, HostRows written) {
   if (screen.width <= 0 || screen.height <= 0 || screen.pixels == nullptr) return;
   int first = 0, end = screen.height;
   if (!HostSameFrame(Shown, screen)) {
@@ -88,7 +88,7 @@ void Present(const HostScreen& screen) {
       const std::uint8_t bytes[4] = {c.r, c.g, c.b, 255};
       std::memcpy(&Colours[n], bytes, sizeof bytes);
     }
-  } else if (!HostKeepChangedRows(Shown, screen, first, end)) {
+  } else if (!HostKeepChangedRows(Shown, screen, written, first, end)) {
     return;
   }
   const auto width = static_cast<std::size_t>(screen.width);
