@@ -91,8 +91,10 @@ void HandOver(std::uint8_t ascii, std::uint8_t scan) {
 // cannot be opened is refused whole, with its reason, and one the program
 // answers otherwise than the steps expect stops there, with what the program
 // said. A derivative that cannot be formed is answered with Return, as a user
-// answers it, and the page says which reason the program gave once the link
-// is typed.
+// answers it, and once the link is typed the page names the derivatives not
+// formed, with the reasons the program gave; also those it names none for (a
+// math fault that abandoned them, shown in the graph window without a wait, or
+// a curve's X side that the program refuses without a word).
 bool OpenLink() {
   static std::vector<ShareStep> steps;
   static std::size_t next = 0;
@@ -112,9 +114,9 @@ bool OpenLink() {
     }
   }
   if (next == steps.size()) {
-    if (!told.empty())
-      Notice("The link was opened, but " + ShareMissingDerivatives() + " could not be formed: Lumaplot said " +
-             std::exchange(told, std::string()));
+    if (const std::string missing = ShareMissingDerivatives(); !missing.empty())
+      Notice("The link was opened, but " + missing + " could not be formed" +
+             (told.empty() ? "" : ": Lumaplot said " + told));
     return false;
   }
   if (const std::string held = ShareStepHeld(steps[next]); !held.empty()) {

@@ -240,6 +240,10 @@ TEST(Share, TheDerivativesNotFormedAreNamedAsTheLegendsNameThem) {
       {"'g' 'y' " + Enter("x*abs(x)") + "ret ret ret 'e' ", "Y'(x), Y''(x), Y'''(x)"},
       {"'g' 'x' " + Enter("abs(t)") + Enter("t") + "ret ret ret 'e' ", "X'(t), X''(t), X'''(t)"},
       {"'g' 'y' " + Enter(factors) + "ret ret ret 'e' ", "Y'''(x)"},  // the third too complex
+      // Not formed without a message that waits: a math fault abandoned them
+      // (0^-0.5 folded), or a curve's X side refused without a word.
+      {"'g' 'y' " + Enter("sqrt(0*x)") + "ret ret 'e' ", "Y'(x), Y''(x), Y'''(x)"},
+      {"'g' 'x' esc 't' sp 'min' sp '1' ret " + Enter("t") + "ret ret 'e' ", "X'(t), X''(t), X'''(t)"},
   };
   for (const Case& c : cases) {
     const Outcome o = RunScenario(Reporting(c.script));

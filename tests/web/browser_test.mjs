@@ -80,7 +80,8 @@ describe('a link carries the function', () => {
 
   // A derivative the program cannot form (whatever the reason) is told and
   // waits for Return: the link answers it as a user does, goes on, and the
-  // page says what the program said once the link is typed.
+  // page names the derivatives not formed and what the program said once the
+  // link is typed.
   const answered = [
     { what: 'link-past-a-refused-derivative', hash: '#f=abs(x)', said: '"ABS function."',
       missing: "Y'(x), Y''(x), Y'''(x)",
@@ -91,13 +92,19 @@ describe('a link carries the function', () => {
     { what: 'link-past-a-curve\'s-refused-derivative', hash: '#x=abs(t)&y=t', said: '"No deriv - ABS"',
       missing: "X'(t), X''(t), X'''(t)",
       script: "'g' 'x' esc 'abs(t)' ret 't' ret ret ret ret 'e'" },
+    // Not formed, and nothing waits for Return: a math fault while they are
+    // built (shown in the graph window), a curve's X side refused without a word.
+    { what: 'link-past-derivatives-a-math-fault-abandoned', hash: '#f=sqrt(0*x)', missing: "Y'(x), Y''(x), Y'''(x)",
+      script: "'g' 'y' 'sqrt(0*x)' ret ret ret 'e'" },
+    { what: 'link-past-a-curve\'s-derivative-refused-without-a-word', hash: '#x=t%20min%201&y=t',
+      missing: "X'(t), X''(t), X'''(t)", script: "'g' 'x' esc 't' sp 'min' sp '1' ret 't' ret ret ret 'e'" },
   ];
   for (const c of answered) {
     test(c.what, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + c.hash);
       await assertSamePicture(page, c.what, c.script);
-      assert.equal(await page.textContent('#state'),
-                   `The link was opened, but ${c.missing} could not be formed: Lumaplot said ${c.said}.`);
+      assert.equal(await page.textContent('#state'), `The link was opened, but ${c.missing} could not be formed` +
+                   (c.said ? `: Lumaplot said ${c.said}.` : '.'));
       assert.match(await page.textContent('#formulas'), /^[XY]\((x|t)\) = /);
       if (c.address) assert.match(page.url(), c.address);
       assert.deepEqual(errors, []);
