@@ -405,11 +405,13 @@ void ShareWatch(const FunctionSet* function) { Watched = function; }
 
 namespace {
 
-// What the formulas and the link are made of; the numbers by their bits, as
-// a link writes -0 and 0 apart.
+// What the formulas and the link are made of: the function set's trees, texts
+// (as far as their terminators) and kind, its ranges by their bits (a link
+// writes -0 and 0 apart), and the settings a link carries.
 struct ShareSource {
   const FunctionSet* function = nullptr;
-  std::uint64_t revision = 0;
+  std::array<const ExprNode*, 8> trees{};
+  std::array<std::string, 10> texts;
   std::int16_t kind = KindNone;
   std::array<std::uint64_t, 5> ranges{};
   Bool16 autoScale = 0;
@@ -418,25 +420,38 @@ struct ShareSource {
   bool operator==(const ShareSource&) const = default;
 };
 
-std::optional<ShareSource> Told;
-
-}  // namespace
-
-bool ShareChanged() {
+ShareSource SourceNow() {
   ShareSource now;
   now.function = Watched;
-  now.revision = FunctionRevision;
   if (Watched != nullptr) {
-    now.kind = Watched->Kind;
-    const double ranges[] = {Watched->Xmin, Watched->Xmax, Watched->Ymax, Watched->Tmin, Watched->Tmax};
+    const FunctionSet& f = *Watched;
+    for (std::size_t level = 0; level < 4; ++level) {
+      now.trees[2 * level] = f.XTrees[level];
+      now.trees[2 * level + 1] = f.YTrees[level];
+      now.texts[2 * level] = Text(f.XTexts[level]);
+      now.texts[2 * level + 1] = Text(f.YTexts[level]);
+    }
+    now.texts[8] = Text(f.XTyped);
+    now.texts[9] = Text(f.YTyped);
+    now.kind = f.Kind;
+    const double ranges[] = {f.Xmin, f.Xmax, f.Ymax, f.Tmin, f.Tmax};
     static_assert(sizeof ranges == sizeof now.ranges);
     std::memcpy(now.ranges.data(), ranges, sizeof ranges);
   }
   now.autoScale = AutoScale;
   now.samples = NumOfSamples;
   std::copy(std::begin(ShowCurve), std::end(ShowCurve), now.shown.begin());
+  return now;
+}
+
+std::optional<ShareSource> Told;  // at the last call
+
+}  // namespace
+
+bool ShareChanged() {
+  ShareSource now = SourceNow();
   if (Told == now) return false;
-  Told = now;
+  Told = std::move(now);
   return true;
 }
 
