@@ -420,38 +420,45 @@ struct ShareSource {
   bool operator==(const ShareSource&) const = default;
 };
 
-ShareSource SourceNow() {
-  ShareSource now;
+// Fills `now` in place, so that its texts keep their room from call to call.
+void SourceNow(ShareSource& now) {
+  static const FunctionSet None = [] {
+    FunctionSet none;
+    FunctionSetInit(none);
+    return none;
+  }();
+  const FunctionSet& f = Watched != nullptr ? *Watched : None;
+  const auto take = [](std::string& kept, const char (&text)[FunctionTextSize]) {
+    kept.assign(text, strnlen(text, sizeof text));
+  };
   now.function = Watched;
-  if (Watched != nullptr) {
-    const FunctionSet& f = *Watched;
-    for (std::size_t level = 0; level < 4; ++level) {
-      now.trees[2 * level] = f.XTrees[level];
-      now.trees[2 * level + 1] = f.YTrees[level];
-      now.texts[2 * level] = Text(f.XTexts[level]);
-      now.texts[2 * level + 1] = Text(f.YTexts[level]);
-    }
-    now.texts[8] = Text(f.XTyped);
-    now.texts[9] = Text(f.YTyped);
-    now.kind = f.Kind;
-    const double ranges[] = {f.Xmin, f.Xmax, f.Ymax, f.Tmin, f.Tmax};
-    static_assert(sizeof ranges == sizeof now.ranges);
-    std::memcpy(now.ranges.data(), ranges, sizeof ranges);
+  for (std::size_t level = 0; level < 4; ++level) {
+    now.trees[2 * level] = f.XTrees[level];
+    now.trees[2 * level + 1] = f.YTrees[level];
+    take(now.texts[2 * level], f.XTexts[level]);
+    take(now.texts[2 * level + 1], f.YTexts[level]);
   }
+  take(now.texts[8], f.XTyped);
+  take(now.texts[9], f.YTyped);
+  now.kind = f.Kind;
+  const double ranges[] = {f.Xmin, f.Xmax, f.Ymax, f.Tmin, f.Tmax};
+  static_assert(sizeof ranges == sizeof now.ranges);
+  std::memcpy(now.ranges.data(), ranges, sizeof ranges);
   now.autoScale = AutoScale;
   now.samples = NumOfSamples;
   std::copy(std::begin(ShowCurve), std::end(ShowCurve), now.shown.begin());
-  return now;
 }
 
-std::optional<ShareSource> Told;  // at the last call
+ShareSource Told, Now;  // at the last call, and now
+bool ToldAny = false;
 
 }  // namespace
 
 bool ShareChanged() {
-  ShareSource now = SourceNow();
-  if (Told == now) return false;
-  Told = std::move(now);
+  SourceNow(Now);
+  if (ToldAny && Told == Now) return false;
+  std::swap(Told, Now);
+  ToldAny = true;
   return true;
 }
 
