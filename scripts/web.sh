@@ -90,8 +90,21 @@ case "$what" in
       echo "scripts/web.sh serve: the port is 1 to 65535, not $port" >&2
       exit 2
     fi
-    build
     need python3:python3
+    # A port another server holds (or one this user may not take) is said in
+    # one line, before the build; the server binds as this check does.
+    why=$(python3 -c 'import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError as e:
+    print(e.strerror)' "$port")
+    if [ -n "$why" ]; then
+      echo "scripts/web.sh serve: cannot serve on port $port of 127.0.0.1 ($why): give another port" >&2
+      exit 1
+    fi
+    build
     echo "Lumaplot on http://127.0.0.1:$port/"
     exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
     ;;

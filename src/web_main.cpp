@@ -47,6 +47,13 @@ constexpr std::size_t WebWorkLimit = 4000000;
 constexpr std::size_t WebWorkLimit = 2500000;
 #endif
 
+// A notice on the page: a sentence with one full stop at its end, also where
+// it ends with a message of the program's that has its own ("Mismatch paran.").
+void Notice(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  WebHostNotice(text);
+}
+
 // After every picture: the page's address opens it again (a picture without a
 // link leaves none, not the address the page was opened with), and the formulas
 // are the text to copy. They are made again only when what they are made of
@@ -67,9 +74,9 @@ void TellPage() {
   }
   if (const bool noLink = link->empty() && !formulas.empty(); noLink != noLinkSaid) {
     noLinkSaid = noLink;
-    WebHostNotice(noLink ? "This picture has no link: its function was made from a derivative, and its printed form "
-                           "does not read back as the same function."
-                         : "");
+    Notice(noLink ? "This picture has no link: its function was made from a derivative, and its printed form does "
+                    "not read back as the same function"
+                  : "");
   }
 }
 
@@ -94,7 +101,7 @@ bool OpenLink() {
   if (!read) {
     read = true;
     const std::string refused = ShareLinkSteps(WebHostAddress(), steps);
-    if (!refused.empty()) WebHostNotice("The link was not opened: " + refused + ".");
+    if (!refused.empty()) Notice("The link was not opened: " + refused);
   }
   if (next < steps.size()) {
     if (const char* reason = ShareDerivativeTold()) {
@@ -106,12 +113,12 @@ bool OpenLink() {
   }
   if (next == steps.size()) {
     if (!told.empty())
-      WebHostNotice("The link was opened, but " + ShareMissingDerivatives() + " could not be formed: Lumaplot said " +
-                    std::exchange(told, std::string()) + ".");
+      Notice("The link was opened, but " + ShareMissingDerivatives() + " could not be formed: Lumaplot said " +
+             std::exchange(told, std::string()));
     return false;
   }
   if (const std::string held = ShareStepHeld(steps[next]); !held.empty()) {
-    WebHostNotice("The link was opened only in part: " + held + ", so the rest of it was not typed.");
+    Notice("The link was opened only in part: " + held + ", so the rest of it was not typed");
     next = steps.size();
     return false;
   }

@@ -144,6 +144,25 @@ expect "no chromium" 'chromium' "$out"
 expect "no chromium" 'Browser tests cannot run' "$out"
 refuse "no chromium" '^cmake' "$(cat "$tmp/calls")"
 
+# The page served on a port that another server holds: one line naming the
+# port, status 1, and nothing built.
+tree real-web
+python3 -c 'import socket, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen()
+print(s.getsockname()[1], flush=True)
+time.sleep(60)' >"$tmp/port" &
+holder=$!
+for _ in $(seq 100); do [ -s "$tmp/port" ] && break; sleep 0.1; done
+port=$(cat "$tmp/port")
+run env FAKE_USER=1000 bash "$tmp/tree/scripts/web.sh" serve "$port"
+kill "$holder"
+[ "$status" = 1 ] || fail "port in use: status $status: $out"
+[ "$out" = "scripts/web.sh serve: cannot serve on port $port of 127.0.0.1 (Address already in use): give another port" ] ||
+  fail "port in use: $out"
+refuse "port in use" '^cmake' "$(cat "$tmp/calls")"
+
 # The window and package tests fail, not skip, without their tools.
 for t in "Xvfb tests/tool/window_exit_test.sh /nonexistent/lumaplot /dev/null" "lintian tests/install/package_test.sh /nonexistent 0"; do
   read -r tool script args <<<"$t"

@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { assertSamePicture, buildDir, give, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
+import { assertSamePicture, buildDir, give, newPage, openPage, pointOf, settled, singleFile, siteDir, startBrowser,
          useSite } from './site.mjs';
 
 let url, browser;
@@ -146,6 +147,61 @@ describe('a link carries the function', () => {
   });
 });
 
+// A link opened while another is still being typed: the program of the first
+// is stopped where it waits and never wakes again, so the address, the formulas
+// and the state line are the last link's, and the copied address opens the
+// same picture. The first link's derivatives are refused: typed on to its end,
+// it would say so on the state line.
+describe('a link opened while another is still typed: only the last one speaks to the page', () => {
+  const first = '#f=abs(x)&d=13';
+  const opened = [
+    { what: 'by an example', how: 'click', link: /^#f=sin\(3\*x\)\*x&a=-1&b=1&scale=auto&ymax=[0-9.]+&n=100$/ },
+    { what: 'by a new address', how: '#f=cos(x)&d=1', link: /^#f=cos\(x\)&a=-1&b=1&scale=auto&ymax=[0-9.]+&n=100&d=1$/ },
+  ];
+  for (const jspi of [true, false]) {
+    for (const c of opened) {
+      test(`${c.what}${jspi ? '' : ', without JSPI'}`, async () => {
+        const options = { jspi, permissions: ['clipboard-read', 'clipboard-write'] };
+        const { page, errors } = await newPage(browser, options);
+        await page.goto(url + 'index.html' + first);
+        await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
+        // Once the second program has replaced the first, a call of the first
+        // for its input means it woke.
+        const typing = await page.evaluate(([first, how]) => {
+          const old = Module, typing = location.hash === first && document.getElementById('formulas').textContent === '';
+          const next = old.LumaHost.next;
+          const watch = () => { old.LumaHost.next = (...a) => { window.stoppedWoke = true; return next(...a); }; };
+          if (how === 'click') {
+            document.querySelector('a[href="#f=sin(3*x)*x"]').click();
+            watch();
+          } else {
+            window.addEventListener('hashchange', watch, { once: true });  // after the page's own listener
+            location.hash = how;
+          }
+          return typing;
+        }, [first, c.how]);
+        assert.ok(typing, 'the first link was typed before the second was opened');
+        await settled(page);
+        await page.waitForTimeout(1000);  // the first program's waits run out
+        await settled(page);
+        assert.equal(await page.evaluate(() => window.stoppedWoke), undefined, 'the stopped program woke');
+        assert.match(new URL(page.url()).hash, c.link);
+        assert.equal(await page.textContent('#state'), '');
+        await page.click('#copy-link');
+        const link = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(link, page.url());
+        const { page: fresh, errors: freshErrors } = await openPage(browser, link, { jspi });
+        assert.equal(differing(await canvasPixels(page), await canvasPixels(fresh)), 0, 'the reopened picture differs');
+        assert.equal(await page.textContent('#formulas'), await fresh.textContent('#formulas'));
+        assert.equal(fresh.url(), link);
+        assert.deepEqual([...errors, ...freshErrors], []);
+        await fresh.close();
+        await page.close();
+      });
+    }
+  }
+});
+
 // Waits for the program started afresh by `act` (no page load) to settle.
 async function restarted(page, act) {
   await page.evaluate(() => { window.lumaplotFirstFrameMs = undefined; });
@@ -229,22 +285,25 @@ describe('offline, installable, and from a file', () => {
 });
 
 describe('a link that cannot be opened types nothing and says why', () => {
+  // Each says so in a sentence with one full stop, also after a message of the program's that has its own.
   const cases = [
-    ['#x=cos(&y=sin(t)', 'X(t): Param. expected'],
-    ['#x=*t&y=2', 'X(t): One operand only'],
-    ['#f=sin(', 'Y(x): Param. expected'],
-    ['#f=%C3%A9x', 'Y(x): Undefined token'],
-    [`#f=${'x+'.repeat(550)}x`, 'Y(x) is longer than 1023 characters'],
-    ['#f=x%2', 'f= is not properly percent-encoded'],
-    ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded'],
-    ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide'],
-    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit'],
-    ['#f=x&x=t', 'the link has f= and also x= or y=: a function or a curve, not both'],
+    ['#x=cos(&y=sin(t)', 'X(t): Param. expected.'],
+    ['#x=*t&y=2', 'X(t): One operand only.'],
+    ['#f=sin(', 'Y(x): Param. expected.'],
+    ['#f=(x', 'Y(x): Mismatch paran.'],
+    [`#f=${'sqrt('.repeat(49)}x${')'.repeat(49)}`, 'Y(x): Stack O.F.'],
+    ['#f=%C3%A9x', 'Y(x): Undefined token.'],
+    [`#f=${'x+'.repeat(550)}x`, 'Y(x) is longer than 1023 characters.'],
+    ['#f=x%2', 'f= is not properly percent-encoded.'],
+    ['#f=x%5E2&a=%E9', 'a= is not properly percent-encoded.'],
+    ['#f=x&a=3&b=2', 'the interval a= to b= is empty or too wide.'],
+    ['#g=x', 'its part g= is none of f=, x=, y=, a=, b=, scale=, ymax=, xmin=, xmax=, n=, d=, fit.'],
+    ['#f=x&x=t', 'the link has f= and also x= or y=: a function or a curve, not both.'],
   ];
   for (const [hash, message] of cases) {
     test(hash.length > 40 ? `${hash.slice(0, 40)}...` : hash, async () => {
       const { page, errors } = await openPage(browser, url + 'index.html' + hash);
-      assert.equal(await page.textContent('#state'), `The link was not opened: ${message}.`);
+      assert.equal(await page.textContent('#state'), `The link was not opened: ${message}`);
       await assertSamePicture(page, 'main-menu', '');
       assert.equal(await page.textContent('#formulas'), '');
       assert.deepEqual(errors, []);
@@ -643,10 +702,14 @@ test('the bar with its buttons and the state line is in view without scrolling a
   }
 });
 
-test('a page opened as a file, which cannot load the program, says why', async () => {
+test('a page opened as a file, which cannot load the program, says why and where the page in one file is', async () => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-  assert.match(await page.textContent('#state'), /^Lumaplot cannot start from a file: open the page through a web server/);
+  const said = await page.textContent('#state');
+  assert.match(said, /^Lumaplot cannot start from a file: open the page through a web server/);
+  assert.match(said, /open lumaplot\.html, the page in one file, from the folder above this page's \(build-web\/lumaplot\.html\)\.$/);
+  const named = path.join(siteDir, '..', 'lumaplot.html');
+  assert.ok(fs.existsSync(named), `${named} is not there`);
   await page.close();
 });
 

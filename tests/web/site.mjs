@@ -80,15 +80,21 @@ export function headlessPicture(name, script) {
   return `/expected/${name}.png`;
 }
 
-// Loads the page and waits for the program's first picture; `options` adds to
-// those of the page's context (permissions, say); `jspi: false` hides the
-// browser's JSPI, so that the page runs the program built with asyncify, as
-// in a browser without it (LUMAPLOT_JSPI=0 makes that the default).
-export async function openPage(browser, url, { jspi = process.env.LUMAPLOT_JSPI !== '0', ...options } = {}) {
+// A page not loaded yet, with the options of openPage, and the errors it will raise.
+export async function newPage(browser, { jspi = process.env.LUMAPLOT_JSPI !== '0', ...options } = {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 1000 }, ...options });
   if (!jspi) await page.addInitScript(() => { delete WebAssembly.Suspending; });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  return { page, errors };
+}
+
+// Loads the page and waits for the program's first picture; `options` adds to
+// those of the page's context (permissions, say); `jspi: false` hides the
+// browser's JSPI, so that the page runs the program built with asyncify, as
+// in a browser without it (LUMAPLOT_JSPI=0 makes that the default).
+export async function openPage(browser, url, options = {}) {
+  const { page, errors } = await newPage(browser, options);
   await page.goto(url);
   await page.waitForFunction(() => window.lumaplotFirstFrameMs !== undefined, null, { timeout: 10000 });
   await settled(page);

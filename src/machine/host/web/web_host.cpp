@@ -34,10 +34,10 @@ EM_JS(int, WebHandedOverLeft, (), { return Module.LumaHost.handedOver.length; })
 #ifdef LUMAPLOT_WEB_JSPI
 // The page suspends the program on these two until their promise settles.
 EM_JS(void, WebWaitForInput, (int ms), { return Module.LumaHost.waitForInput(ms); });
-EM_JS(void, WebSleep, (int ms), { return new Promise(function (resolve) { setTimeout(resolve, ms); }); });
+EM_JS(void, WebSleep, (int ms), { return Module.LumaHost.sleep(ms); });
 #else
 EM_ASYNC_JS(void, WebWaitForInput, (int ms), { await Module.LumaHost.waitForInput(ms); });
-void WebSleep(int ms) { emscripten_sleep(static_cast<unsigned>(ms)); }
+EM_ASYNC_JS(void, WebSleep, (int ms), { await Module.LumaHost.sleep(ms); });
 #endif
 EM_JS(void, WebOpenCanvas, (int width, int height), { Module.LumaHost.open(width, height); });
 EM_JS(void, WebShowPicture, (const std::uint8_t* rgba, int width, int height, int top, int rows), {

@@ -101,16 +101,31 @@
     idle: function () {
       return host.wake !== null && host.events.length === 0 && host.handedOver.length === 0;
     },
+    // The program's two waits: for input (at most ms), and a delay. A stopped
+    // program's wait never ends: its timer is the one stop() clears.
+    timer: null,
     waitForInput: function (ms) {
-      if (host.stopped) return new Promise(function () {});
-      if (host.events.length > 0) return Promise.resolve();
+      if (host.events.length > 0 && !host.stopped) return Promise.resolve();
+      return host.sleep(ms, function (resolve) {
+        host.wake = function () {
+          clearTimeout(host.timer);
+          resolve();
+        };
+      });
+    },
+    sleep: function (ms, woken) {
       return new Promise(function (resolve) {
-        var timer = setTimeout(function () { host.wake = null; resolve(); }, ms);
-        host.wake = function () { clearTimeout(timer); resolve(); };
+        if (host.stopped) return;
+        host.timer = setTimeout(function () {
+          host.wake = null;
+          resolve();
+        }, ms);
+        if (woken) woken(resolve);
       });
     },
 
     open: function (width, height) {
+      if (host.stopped) return;
       var canvas = Module.canvas;
       canvas.width = width;
       canvas.height = height;
@@ -175,16 +190,17 @@
       return location.hash.replace(/^#/, '');
     },
     setAddress: function (fragment) {
-      if (fragment === host.address()) return;
+      if (host.stopped || fragment === host.address()) return;
       history.replaceState(history.state, '', location.pathname + location.search + (fragment ? '#' + fragment : ''));
     },
     copyText: '',
     setCopyText: function (text) {
+      if (host.stopped) return;
       host.copyText = text;
       if (Module.onCopyText) Module.onCopyText(text);
     },
     notice: function (text) {
-      if (Module.onNotice) Module.onNotice(text);
+      if (Module.onNotice && !host.stopped) Module.onNotice(text);
     },
 
     ended: function (status) {
@@ -195,8 +211,9 @@
     },
 
     // The page starts another program in this one's place: this one takes no
-    // more input, shows and sounds nothing, lets go of its listeners, and stays
-    // in its next wait for good (nothing is left to wake it, and nothing holds it).
+    // more input, shows, sounds and tells the page nothing (its address, its
+    // text to copy, its notices), lets go of its listeners, and stays in the
+    // wait it is in for good (nothing is left to wake it, and nothing holds it).
     stopped: false,
     listening: typeof AbortController !== 'undefined' ? new AbortController() : null,
     stop: function () {
@@ -205,6 +222,7 @@
       host.events = [];
       host.handedOver = [];
       host.wake = null;
+      clearTimeout(host.timer);
       host.context = null;
       host.tone(0);
       if (host.audio) host.audio.close();
