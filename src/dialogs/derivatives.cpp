@@ -48,7 +48,6 @@ void ReportX(int code) {
 
 void UpdateDerivatives(int kind, ExprNode* XTrees[4], ExprNode* YTrees[4], char XTexts[4][FunctionTextSize],
                        char YTexts[4][FunctionTextSize]) {
-  ++FunctionRevision;
   ExprTakeDerivError();
   const bool parametric = kind == KindParametric;
   const bool builds = parametric || kind == KindExplicit;

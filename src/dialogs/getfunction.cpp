@@ -45,7 +45,6 @@ void ClearTextTail(char* text, std::size_t capacity) {
 // The function's own text becomes the printed form of its tree; when that
 // does not fit, the text as typed stays (it reads as the same tree).
 void PrintFunctionText(const ExprNode* tree, char* text) {
-  ++FunctionRevision;
   char printed[FunctionTextSize];
   if (ExprPrint(tree, printed, sizeof printed) < sizeof printed) std::memcpy(text, printed, sizeof printed);
 }
@@ -53,7 +52,6 @@ void PrintFunctionText(const ExprNode* tree, char* text) {
 // Level 1 becomes level 0, trees and texts; level 1 is left absent. The new
 // function is the program's, typed by no one.
 void MoveDown(ExprNode* trees[4], char texts[4][FunctionTextSize], char typed[FunctionTextSize]) {
-  ++FunctionRevision;
   ExprFree(trees[0]);
   trees[0] = trees[1];
   trees[1] = nullptr;
@@ -125,7 +123,6 @@ void GetFunctionDialog(FunctionSet& f) {
 }
 
 void EnterFunction(int kind, FunctionSet& f) {
-  ++FunctionRevision;
   const bool parametric = kind == KindParametric;
   double* const minimum = parametric ? &f.Tmin : &f.Xmin;
   double* const maximum = parametric ? &f.Tmax : &f.Xmax;
@@ -165,7 +162,6 @@ void EnterFunction(int kind, FunctionSet& f) {
 
 ExprNode* ReadFunctionText(char* text, char* typed, std::size_t capacity, const char* label, const char* defaultText,
                            int allowed) {
-  ++FunctionRevision;
   SetDrawColor(LabelColor);
   WorldText(label, DialogTextX, EntryLabelY);
   ExprTakeParseError();

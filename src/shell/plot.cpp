@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "expr/expr_compile.h"
 #include "gui/screen.h"
@@ -166,7 +167,7 @@ void RedrawAll(ExprNode* const XTrees[4], ExprNode* const YTrees[4], const char 
     const char* source = Kind == KindParametric ? style.ParametricLabel
                          : Kind == KindExplicit ? style.ExplicitLabel
                                                 : "";
-    std::snprintf(label, sizeof label, "%s", source);
+    std::memcpy(label, source, std::min(std::strlen(source), sizeof label - 1));
     DrawCurve(XTrees[d], YTrees[d], XTexts[d], YTexts[d], style.Color, Tmin, Tmax, *Xmin, *Xmax, *Ymax, LegendX,
               LegendY(d), Kind, label);
     ReportCurveError();

@@ -405,11 +405,13 @@ void ShareWatch(const FunctionSet* function) { Watched = function; }
 
 namespace {
 
-// What the formulas and the link are made of; the numbers by their bits, as
-// a link writes -0 and 0 apart.
+// What the formulas and the link are made of: the function set's trees, texts
+// (as far as their terminators) and kind, its ranges by their bits (a link
+// writes -0 and 0 apart), and the settings a link carries.
 struct ShareSource {
   const FunctionSet* function = nullptr;
-  std::uint64_t revision = 0;
+  std::array<const ExprNode*, 8> trees{};
+  std::array<std::string, 10> texts;
   std::int16_t kind = KindNone;
   std::array<std::uint64_t, 5> ranges{};
   Bool16 autoScale = 0;
@@ -418,25 +420,45 @@ struct ShareSource {
   bool operator==(const ShareSource&) const = default;
 };
 
-std::optional<ShareSource> Told;
+// Fills `now` in place, so that its texts keep their room from call to call.
+void SourceNow(ShareSource& now) {
+  static const FunctionSet None = [] {
+    FunctionSet none;
+    FunctionSetInit(none);
+    return none;
+  }();
+  const FunctionSet& f = Watched != nullptr ? *Watched : None;
+  const auto take = [](std::string& kept, const char (&text)[FunctionTextSize]) {
+    kept.assign(text, strnlen(text, sizeof text));
+  };
+  now.function = Watched;
+  for (std::size_t level = 0; level < 4; ++level) {
+    now.trees[2 * level] = f.XTrees[level];
+    now.trees[2 * level + 1] = f.YTrees[level];
+    take(now.texts[2 * level], f.XTexts[level]);
+    take(now.texts[2 * level + 1], f.YTexts[level]);
+  }
+  take(now.texts[8], f.XTyped);
+  take(now.texts[9], f.YTyped);
+  now.kind = f.Kind;
+  const double ranges[] = {f.Xmin, f.Xmax, f.Ymax, f.Tmin, f.Tmax};
+  static_assert(sizeof ranges == sizeof now.ranges);
+  std::memcpy(now.ranges.data(), ranges, sizeof ranges);
+  now.autoScale = AutoScale;
+  now.samples = NumOfSamples;
+  std::copy(std::begin(ShowCurve), std::end(ShowCurve), now.shown.begin());
+}
+
+ShareSource Told, Now;  // at the last call, and now
+bool ToldAny = false;
 
 }  // namespace
 
 bool ShareChanged() {
-  ShareSource now;
-  now.function = Watched;
-  now.revision = FunctionRevision;
-  if (Watched != nullptr) {
-    now.kind = Watched->Kind;
-    const double ranges[] = {Watched->Xmin, Watched->Xmax, Watched->Ymax, Watched->Tmin, Watched->Tmax};
-    static_assert(sizeof ranges == sizeof now.ranges);
-    std::memcpy(now.ranges.data(), ranges, sizeof ranges);
-  }
-  now.autoScale = AutoScale;
-  now.samples = NumOfSamples;
-  std::copy(std::begin(ShowCurve), std::end(ShowCurve), now.shown.begin());
-  if (Told == now) return false;
-  Told = now;
+  SourceNow(Now);
+  if (ToldAny && Told == Now) return false;
+  std::swap(Told, Now);
+  ToldAny = true;
   return true;
 }
 

@@ -49,8 +49,8 @@ void ShareWatch(const FunctionSet* function);
 
 // Whether the formulas and the link can differ from what they were at the last
 // call (true at the first): what they are made of (the function set watched,
-// its revision, kind and ranges, and the settings a link carries) against what
-// it was then. For the one glue that tells its host after every picture.
+// its trees, texts, kind and ranges, and the settings a link carries) against
+// what it was then. For the one glue that tells its host after every picture.
 bool ShareChanged();
 
 // One line per text of the function and of each derivative formed, as the

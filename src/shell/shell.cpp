@@ -15,7 +15,6 @@ Bool16 AutoScale = TrueInit;
 Bool16 ShowCurve[4] = {TrueInit, 0, 0, 0};
 DrawnExtentRecord DrawnExtent = {1.0, -1.0, 1.0};
 std::string StartDirectory;
-std::uint64_t FunctionRevision = 0;
 
 namespace {
 void (*ChangeHook)() = nullptr;
@@ -45,7 +44,6 @@ void ShellWaitKey() {
 }
 
 void FunctionSetInit(FunctionSet& f) {
-  ++FunctionRevision;
   f = FunctionSet{};
   f.Kind = KindNone;
   f.Xmin = -1.0;

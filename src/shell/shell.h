@@ -6,8 +6,8 @@
 // graphics (gui) and the mouse (mouse), whatever module ends the program.
 //
 // Offers: Bool16, TrueInit, FunctionKind, FunctionSet, DrawnExtentRecord, the
-// settings, StartDirectory, FunctionRevision, ExitProgram, ExitWithMessage,
-// FunctionSetInit, ShellWaitKey, ShellSetChangeHook, ShellChanged.
+// settings, StartDirectory, ExitProgram, ExitWithMessage, FunctionSetInit,
+// ShellWaitKey, ShellSetChangeHook, ShellChanged.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,6 @@ extern Bool16 AutoScale;
 extern Bool16 ShowCurve[4];
 extern DrawnExtentRecord DrawnExtent;
 extern std::string StartDirectory;
-// Moves on before anything changes a function set's trees or texts (a new
-// function, Deriv -> Func., the derivatives rebuilt): what is made of them
-// need be made again only when it has moved.
-extern std::uint64_t FunctionRevision;
 
 // Restores the screen, the mouse interrupt and the start directory, then ends
 // the process with code.

@@ -3,8 +3,10 @@
 // screen pixel for pixel; a link that cannot be opened types nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -182,7 +184,7 @@ TEST(Share, TheFormulasAndTheLinkAreMadeAgainOnlyWhenWhatTheyAreMadeOfChanged) {
       // A function drawn, then fitted by a redraw (its Ymax changes), then redrawn as it is.
       "'g' 'y' " + Enter("x^2-4") + Enter("-3") + Enter("3") + "'e' 'r' 'r' 'r' "
       // A function of the same length over the same interval: its trees may take the
-      // memory of the former ones, and only the revision tells them apart.
+      // memory of the former ones, and only the texts tell them apart.
       "'g' 'y' " + Enter("x^2-5") + Enter("-3") + Enter("3") + "'e' 'r' "
       // Redraw in Get Function, the first derivative made the function, a
       // derivative shown, and the fitted picture redrawn as it is.
@@ -197,6 +199,58 @@ TEST(Share, TheFormulasAndTheLinkAreMadeAgainOnlyWhenWhatTheyAreMadeOfChanged) {
   // Function's Ymax of 1 and fitted; the same in Get Function; Deriv -> Func.
   // and the picture on leaving (Ymax 1 again), the derivative, the fit, the same.
   EXPECT_EQ(o.err.substr(0, o.err.find_first_not_of("+=STALE")), "+=+==+++=++++=");
+}
+
+// Each thing the formulas or the link are made of, changed, is a change; a
+// byte past a text's terminator is not.
+TEST(Share, EveryPartOfWhatTheFormulasAndTheLinkAreMadeOfIsAChange) {
+  static FunctionSet f;
+  FunctionSetInit(f);
+  const Bool16 autoScale = AutoScale;
+  const std::int16_t samples = NumOfSamples;
+  Bool16 shown[4];
+  std::copy(std::begin(ShowCurve), std::end(ShowCurve), shown);
+  char text[] = "x*x";
+  const ExprTree tree = ExprOwn(ExprParse(text));
+  ASSERT_TRUE(tree);
+  static ExprNode* const Tree = tree.get();
+  const struct {
+    const char* what;
+    void (*change)();
+  } changes[] = {
+      {"a tree", [] { f.YTrees[2] = Tree; }},
+      {"another tree", [] { f.XTrees[0] = Tree; }},
+      {"a text", [] { std::strcpy(f.YTexts[3], "X"); }},
+      {"a text far along", [] { std::memset(f.XTexts[1], 'x', 900); f.XTexts[1][899] = 'y'; }},
+      {"a typed text", [] { std::strcpy(f.XTyped, "t"); }},
+      {"the other typed text", [] { std::strcpy(f.YTyped, "x"); }},
+      {"the kind", [] { f.Kind = KindExplicit; }},
+      {"Xmin", [] { f.Xmin = 2; }},
+      {"Xmax", [] { f.Xmax = 3; }},
+      {"Ymax", [] { f.Ymax = 4; }},
+      {"Tmin", [] { f.Tmin = 5; }},
+      {"Tmax", [] { f.Tmax = 6; }},
+      {"a range of 0", [] { f.Tmin = 0.0; }},
+      {"a range of -0 for 0", [] { f.Tmin = -0.0; }},
+      {"the scale", [] { AutoScale = AutoScale ? 0 : TrueInit; }},
+      {"the samples", [] { NumOfSamples = static_cast<std::int16_t>(NumOfSamples + 1); }},
+      {"a derivative shown", [] { ShowCurve[3] = ShowCurve[3] ? 0 : 1; }},
+  };
+  ShareWatch(&f);
+  EXPECT_TRUE(ShareChanged()) << "the first call";
+  EXPECT_FALSE(ShareChanged());
+  for (const auto& c : changes) {
+    c.change();
+    EXPECT_TRUE(ShareChanged()) << c.what;
+    EXPECT_FALSE(ShareChanged()) << c.what;
+  }
+  f.YTexts[3][5] = 'z';  // past its terminator
+  EXPECT_FALSE(ShareChanged());
+  ShareWatch(nullptr);
+  EXPECT_TRUE(ShareChanged()) << "another function set";
+  AutoScale = autoScale;
+  NumOfSamples = samples;
+  std::copy(std::begin(shown), std::end(shown), ShowCurve);
 }
 
 TEST(Share, TheFormulasAreTheLinesOfTheFunctionAndEachDerivativeFormed) {
