@@ -32,7 +32,9 @@ struct PrintOut {
   std::size_t depth = 0;  // of the walk (ExprDepthGuard)
 };
 
-bool Full(const PrintOut& out) { return out.length + 1 >= out.capacity; }
+// No room for one more character beside the terminator. The length can stand at
+// SIZE_MAX (a count that passed it), so nothing is added to it here.
+bool Full(const PrintOut& out) { return out.capacity == 0 || out.length >= out.capacity - 1; }
 
 void Count(PrintOut& out, std::size_t n) { out.length = n > SIZE_MAX - out.length ? SIZE_MAX : out.length + n; }
 
@@ -219,7 +221,7 @@ std::size_t ExprPrint(const ExprNode* tree, char* buffer, std::size_t capacity) 
     out.length = SIZE_MAX;
   } catch (const ExprTooDeep&) {
     // Past the depth limit: what was written stands, cut there.
-    cutAt = out.length + 1 + CutMarkLength < capacity ? out.length + 1 + CutMarkLength : capacity;
+    cutAt = out.length < capacity && capacity - out.length > 1 + CutMarkLength ? out.length + 1 + CutMarkLength : capacity;
     out.length = SIZE_MAX;
   }
   if (capacity == 0) return out.length;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "expr_test_util.h"
@@ -99,17 +100,21 @@ TEST_F(PrintTest, EveryNumberPrintsAsTheFormatterWritesIt) {
   }
 }
 
-// Prints into a buffer of the given capacity inside a larger one filled with a
-// sentinel, and returns what stands in the buffer; fails if a byte past the
-// capacity changed.
+// Prints into a buffer of the given capacity (at most 64) inside a larger one
+// filled with a sentinel, and returns what stands in the buffer; fails if a
+// byte before the buffer or past its capacity changed.
 std::string PrintInto(const ExprNode* tree, std::size_t capacity, std::size_t* length) {
-  char area[64];
+  constexpr std::size_t Before = 8;
+  char area[Before + 64 + 8];
   std::memset(area, '#', sizeof area);
-  *length = ExprPrint(tree, area, capacity);
-  for (std::size_t i = capacity; i < sizeof area; ++i) {
-    EXPECT_EQ(area[i], '#') << "written at " << i << " with capacity " << capacity;
+  char* const buffer = area + Before;
+  *length = ExprPrint(tree, buffer, capacity);
+  for (std::size_t i = 0; i < sizeof area; ++i) {
+    if (i >= Before && i < Before + capacity) continue;
+    EXPECT_EQ(area[i], '#') << "written at " << static_cast<long>(i) - static_cast<long>(Before)
+                            << " with capacity " << capacity;
   }
-  return capacity == 0 ? std::string("<untouched>") : std::string(area, strnlen(area, capacity));
+  return capacity == 0 ? std::string("<untouched>") : std::string(buffer, strnlen(buffer, capacity));
 }
 
 TEST_F(PrintTest, APrintNeverPassesItsCapacityAndACutTextIsMarked) {
@@ -127,6 +132,42 @@ TEST_F(PrintTest, APrintNeverPassesItsCapacityAndACutTextIsMarked) {
     EXPECT_EQ(length, 7u) << c.capacity;
   }
   EXPECT_EQ(ExprPrint(tree.get(), nullptr, 0), 7u);
+}
+
+// A shared tree whose text is longer than any count: each level the sum of
+// the level below with itself, so its length doubles level by level and
+// passes SIZE_MAX (on a 32-bit machine at some 30 levels, which a derivative
+// of a 200-term quotient reaches). The count stops at SIZE_MAX, and the
+// buffer is still written within its capacity, with or without a cut by the
+// depth limit after the count has stopped.
+TEST_F(PrintTest, ALengthPastAnyCountStopsAtItsLargestAndWritesWithinTheBuffer) {
+  ExprTree doubled = ExprShare(OpParameter, ParamX, nullptr, nullptr);
+  for (int level = 0; level < 70; ++level) {
+    ExprTree same = ExprHold(doubled.get());
+    doubled = ExprShare(OpPlus, 0.0, std::move(same), std::move(doubled));
+  }
+  ExprTree negations = ExprShare(OpParameter, ParamX, nullptr, nullptr);
+  for (int level = 0; level < 200; ++level) negations = ExprShare(OpNegate, 0.0, nullptr, std::move(negations));
+  ExprTree deep = ExprShare(OpMult, 0.0, ExprHold(doubled.get()), std::move(negations));
+  struct DepthLimitScope {
+    DepthLimitScope() { ExprSetDepthLimit(100); }
+    ~DepthLimitScope() { ExprSetDepthLimit(0); }
+  };
+  for (const ExprNode* tree : {doubled.get(), deep.get()}) {
+    const bool cut = tree == deep.get();
+    std::optional<DepthLimitScope> limit;
+    if (cut) limit.emplace();
+    EXPECT_EQ(ExprPrint(tree, nullptr, 0), SIZE_MAX) << cut;
+    for (const std::size_t capacity : {1, 5, 6, 16, 63}) {
+      std::size_t length = 0;
+      const std::string shown = PrintInto(tree, capacity, &length);
+      EXPECT_EQ(length, SIZE_MAX) << cut << " " << capacity;
+      EXPECT_EQ(shown.size(), capacity - 1) << cut << " " << capacity;
+      if (capacity > 5) {
+        EXPECT_EQ(shown.substr(shown.size() - 4), "...>") << cut << " " << capacity;
+      }
+    }
+  }
 }
 
 TEST_F(PrintTest, ACutTextDoesNotReadBackAsAFunction) {
