@@ -101,6 +101,15 @@ ExprSlot* TakeSlot() {
   return &pool.Newest->Slots[pool.Carved++];
 }
 
+// A slot taken and filled with its first state: a node made, and alive.
+ExprSlot* NewSlot(const ExprSlot& first) {
+  ExprSlot* slot = TakeSlot();
+  *slot = first;
+  ++liveNodes;
+  ++madeNodes;
+  return slot;
+}
+
 bool IsUnary(std::int16_t code) { return ExprIsFunction(code) || code == OpNegate; }
 bool IsLeafCode(std::int16_t code) { return code == OpNumber || code == OpParameter; }
 bool IsCommutative(std::int16_t code) { return code == OpPlus || code == OpMult || code == OpMin || code == OpMax; }
@@ -320,11 +329,7 @@ std::size_t CountNodes(const ExprNode* tree, std::unordered_map<const ExprNode*,
 }  // namespace
 
 ExprNode* ExprNewNode() {
-  ExprSlot* slot = TakeSlot();
-  *slot = ExprSlot{{nullptr, nullptr, 0, 0.0}, 1, 1, 0, false, false, 0, nullptr, nullptr};
-  ++liveNodes;
-  ++madeNodes;
-  return &slot->Node;
+  return &NewSlot(ExprSlot{{nullptr, nullptr, 0, 0.0}, 1, 1, 0, false, false, 0, nullptr, nullptr})->Node;
 }
 
 void ExprFreeNode(ExprNode* node) {
@@ -402,10 +407,9 @@ ExprTree ExprShare(std::int16_t code, double value, ExprTree left, ExprTree righ
     return ExprTree(&found->Node);
   }
   if (table.Reserve()) table.Find(hash, code, value, left.get(), right.get(), place);  // its place in the new array
-  ExprSlot* slot = TakeSlot();
-  *slot = ExprSlot{{right.release(), left.release(), code, value}, 1, 1, 0, true, false, 0, nullptr, nullptr};
-  ++liveNodes;
-  ++madeNodes;
+  ExprSlot* slot = NewSlot(ExprSlot{{right.get(), left.get(), code, value}, 1, 1, 0, true, false, 0, nullptr, nullptr});
+  right.release();
+  left.release();
   FillSlot(*slot);
   slot->Incomparable = ComputeIncomparable(&slot->Node);
   table.Insert(slot, hash, place);
@@ -464,11 +468,8 @@ void ExprMemo::Store(ExprNode* node, ExprTree result) {
 }
 
 ExprNode* ExprNewLink(std::int16_t code, ExprNode* left, ExprNode* right, ExprNode* older) {
-  ExprSlot* slot = TakeSlot();
-  *slot = ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, older, nullptr};
-  ++liveNodes;
-  ++madeNodes;  // work as any node is, for the differentiator's bound
-  FillSlot(*slot);
+  ExprSlot* slot = NewSlot(ExprSlot{{right, left, code, 0.0}, 1, 1, 0, false, false, ExprMarkLink, older, nullptr});
+  FillSlot(*slot);  // made as any node is, for the differentiator's bound
   return &slot->Node;
 }
 
@@ -562,4 +563,3 @@ std::size_t ExprDistinctNodes(const ExprNode* tree) {
   }
   return seen.size();
 }
-
